@@ -1,0 +1,55 @@
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+
+#include "GlyphwellApplication.h"
+#include "LayeredWindow.h"
+#include "MessageBoxes.h"
+#include "ProductSettings.h"
+#include "SingleInstance.h"
+#include "StyleManager.h"
+#include "Unit1.h"
+
+using namespace glyphwell;
+
+namespace {
+
+void CentreOnPrimaryScreen(QWidget& window) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+}
+
+}  // namespace
+
+// The command line is not read, and the exit code is 0 whatever happens.
+int main(int, char** argv) {
+    if (!HoldSingleInstanceLock(settings::ProductName)) {
+        return 0;
+    }
+    int qtArgc = 1;  // Qt sees the program name only
+    char* qtArgv[] = {argv[0], nullptr};
+    GlyphwellApplication application(qtArgc, qtArgv);
+    application.setApplicationName(QString::fromUtf8(settings::ProductName.data()));
+    application.setWindowIcon(QIcon(QStringLiteral(":/icons/glyphwell.png")));
+    // Message boxes and the file dialog are Qt's own, so the style reaches them too.
+    application.setAttribute(Qt::AA_DontUseNativeDialogs);
+    TrySetStyle(application, QString::fromUtf8(settings::StyleName.data()), true);
+
+    TForm1 mainWindow;
+    Form1 = &mainWindow;
+    try {
+        mainWindow.FormCreate();
+    } catch (...) {
+        ReportException(std::current_exception());
+    }
+    TfrmLayered frmLayered;  // created once at start-up and never shown
+
+    CentreOnPrimaryScreen(mainWindow);
+    mainWindow.show();
+    application.exec();
+    return 0;
+}

@@ -1,0 +1,16 @@
+# The .cpp files of the current folder that belong to this platform: files ending in
+# _win.cpp build only on Windows, files ending in _x11.cpp only elsewhere.
+function(glyphwell_platform_sources out_var)
+    file(GLOB all CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    set(kept)
+    foreach(file IN LISTS all)
+        if(file MATCHES "_win\\.cpp$" AND NOT WIN32)
+            continue()
+        endif()
+        if(file MATCHES "_x11\\.cpp$" AND WIN32)
+            continue()
+        endif()
+        list(APPEND kept "${file}")
+    endforeach()
+    set(${out_var} ${kept} PARENT_SCOPE)
+endfunction()

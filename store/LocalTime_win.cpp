@@ -1,0 +1,11 @@
+#include "LocalTime.h"
+
+namespace glyphwell {
+
+std::tm ToLocalTime(std::time_t moment) {
+    std::tm local{};
+    localtime_s(&local, &moment);
+    return local;
+}
+
+}  // namespace glyphwell

@@ -1,0 +1,235 @@
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "KindItemDelegate.h"
+#include "ProductSettings.h"
+#include "QtImageBridge.h"
+#include "RecognitionKinds.h"
+
+namespace glyphwell {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Tahoma 8 pt where installed; otherwise a face that renders the Chinese texts with
+// simplified-Chinese glyph shapes.
+QFont WindowFont() {
+    QFont font;
+    QStringList families;
+    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) {
+        families << QStringLiteral("Tahoma");
+    }
+    families << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("WenQuanYi Micro Hei")
+             << QStringLiteral("Microsoft YaHei") << QStringLiteral("SimSun");
+    font.setFamilies(families);
+    font.setPointSize(8);
+    return font;
+}
+
+// A docked-fill container layout without margins or spacing.
+QVBoxLayout* DockLayout(QWidget* parent, const QMargins& margins = {}) {
+    auto layout = std::make_unique<QVBoxLayout>();
+    layout->setContentsMargins(margins);
+    layout->setSpacing(0);
+    parent->setLayout(layout.get());  // the parent owns the layout from here on
+    return layout.release();
+}
+
+void Place(QWidget& control, QWidget& parent, int left, int top, int width, int height) {
+    control.setParent(&parent);
+    control.setGeometry(left, top, width, height);
+}
+
+void PlaceLabel(QLabel& label, QWidget& parent, int left, int top, const QString& text) {
+    label.setParent(&parent);
+    label.setText(text);
+    label.move(left, top);
+    label.adjustSize();
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    BuildLayout();
+    SetTabOrder();
+    BindEvents();
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) {
+        Form1 = nullptr;
+    }
+}
+
+void TForm1::BuildLayout() {
+    setFont(WindowFont());
+    resize(662, 597);
+
+    QVBoxLayout* formLayout = DockLayout(this);
+    formLayout->addWidget(&PageControl1, 1);
+    formLayout->addWidget(&StatusBar1);
+    StatusBar1.setFixedHeight(19);
+    StatusBar1.setFont(QApplication::font());  // the status bar keeps the system's font
+    StatusBar1.setSizeGripEnabled(true);
+    StatusBar1.addWidget(&statusPanel_, 1);  // the one panel stretches over the whole bar
+    statusPanel_.setMinimumWidth(50);
+
+    // Pages in design order; the settings page's tab is never shown nor reachable.
+    PageControl1.addTab(&TabSheet1, QStringLiteral("图像识别"));
+    PageControl1.addTab(&TabSheet3, QStringLiteral("软件设置"));
+    PageControl1.addTab(&TabSheet2, QStringLiteral("关于"));
+    PageControl1.setTabVisible(1, false);
+    PageControl1.setTabEnabled(1, false);
+    PageControl1.setCurrentIndex(0);
+
+    // Image recognition page: two fixed-height groups on top, the result group fills.
+    QVBoxLayout* pageLayout = DockLayout(&TabSheet1);
+    pageLayout->addWidget(&GroupBox1);
+    pageLayout->addWidget(&GroupBox2);
+    pageLayout->addWidget(&GroupBox3, 1);
+    GroupBox1.setTitle(QStringLiteral("识别语言类型：中英文混合"));
+    GroupBox1.setFixedHeight(66);
+    GroupBox2.setTitle(QStringLiteral("图像预览"));
+    GroupBox2.setFixedHeight(239);
+    GroupBox3.setTitle(QStringLiteral("识别结果"));
+
+    Place(Button_ScreenShots, GroupBox1, 8, 25, 75, 25);
+    Button_ScreenShots.setText(QStringLiteral("区域截图"));
+    Place(Button1, GroupBox1, 105, 25, 75, 25);
+    Button1.setText(QStringLiteral("粘贴图片"));
+    Button1.setToolTip(QStringLiteral("从剪贴板粘贴图片"));
+    Place(Button5, GroupBox1, 207, 25, 75, 25);
+    Button5.setText(QStringLiteral("打开图片"));
+    Button5.setToolTip(QStringLiteral("从文件载入图片"));
+    Place(ComboBox1, GroupBox1, 304, 27, 145, 22);
+    ComboBox1.setEditable(false);
+    ComboBox1.setItemDelegate(&kindDelegate_);
+    for (const RecognitionKind& kind : RecognitionKinds) {
+        ComboBox1.addItem(Utf8(kind.text));
+    }
+    ComboBox1.setMaxVisibleItems(static_cast<int>(RecognitionKinds.size()));
+    ComboBox1.setCurrentIndex(0);
+    Place(Button2, GroupBox1, 470, 25, 75, 25);
+    Button2.setText(QStringLiteral("开始识别"));
+    Button2.setToolTip(QStringLiteral("提交百度服务器识别文字"));
+    Place(Button6, GroupBox1, 568, 25, 75, 25);
+    Button6.setText(QStringLiteral("软件更新"));
+    Place(Edit_SoftVer, GroupBox1, 522, 54, 121, 21);
+    Edit_SoftVer.setText(Utf8(settings::VersionText));
+    Edit_SoftVer.setVisible(false);
+
+    QVBoxLayout* previewLayout = DockLayout(&GroupBox2, QMargins(2, 0, 2, 2));
+    previewLayout->addWidget(&ScrollBox1);
+    ScrollBox1.setFocusPolicy(Qt::NoFocus);
+    ScrollBox1.SetContent(&Image1);
+    Image1.move(5, 5);
+    ScrollBox1.UpdateRange();
+
+    QVBoxLayout* resultLayout = DockLayout(&GroupBox3, QMargins(2, 0, 2, 2));
+    resultLayout->addWidget(&Memo1);
+    Memo1.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1.setTabChangesFocus(true);
+
+    // Settings page (never shown): credentials and the token.
+    QVBoxLayout* settingsLayout = DockLayout(&TabSheet3);
+    settingsLayout->addWidget(&GroupBox4);
+    settingsLayout->addWidget(&GroupBox5);
+    settingsLayout->addStretch(1);
+    GroupBox4.setFixedHeight(177);
+    GroupBox5.setTitle(QStringLiteral("Token 说明"));
+    GroupBox5.setFixedHeight(144);
+    PlaceLabel(Label1, GroupBox4, 156, 35, QStringLiteral("AppID"));
+    PlaceLabel(Label2, GroupBox4, 135, 62, QStringLiteral("Secret Key"));
+    PlaceLabel(Label3, GroupBox4, 157, 89, QStringLiteral("Token"));
+    Place(Edit_AppID, GroupBox4, 192, 32, 265, 21);
+    Place(Edit_SecretKey, GroupBox4, 192, 59, 265, 21);
+    Place(Edit_Token, GroupBox4, 192, 86, 265, 21);
+    Place(Button4, GroupBox4, 190, 120, 75, 25);
+    Button4.setText(QStringLiteral("清空Token"));
+    Place(Button_GetToken, GroupBox4, 284, 120, 75, 25);
+    Button_GetToken.setText(QStringLiteral("获取Token"));
+    Button_GetToken.setToolTip(
+        QStringLiteral("从百度获取访问授权码。该码可以保存在记事本内，一个月内有效"));
+    Place(Button3, GroupBox4, 382, 120, 75, 25);
+    Button3.setText(QStringLiteral("保存配置"));
+    PlaceLabel(Label5, GroupBox5, 36, 64, QStringLiteral("Token码,获取一次可以使用1个月."));
+
+    // About page.
+    PlaceLabel(Label4, TabSheet2, 224, 224,
+               Utf8(settings::MakerWebAddress) + QLatin1Char('\n') + Utf8(settings::SupportContact));
+
+    OpenDialog1.setNameFilter(QStringLiteral("图片文件 (*.jpg *.png *.gif)"));
+    OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
+}
+
+void TForm1::SetTabOrder() {
+    // Tab order among siblings: the top row goes 粘贴图片, 打开图片, 开始识别, (the hidden
+    // version edit), 软件更新, 区域截图, then the kinds list; then the result box.
+    QWidget* order[] = {&Button1,     &Button5,         &Button2,   &Edit_SoftVer,
+                        &Button6,     &Button_ScreenShots, &ComboBox1, &Memo1,
+                        &Button_GetToken, &Edit_Token,  &Edit_AppID, &Edit_SecretKey,
+                        &Button4,     &Button3};
+    QWidget::setTabOrder(PageControl1.tabBar(), order[0]);
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+void TForm1::BindEvents() {
+    connect(&Button_ScreenShots, &QPushButton::clicked, this, &TForm1::Button_ScreenShotsClick);
+    connect(&Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(&Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(&Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(&Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connect(&Button_GetToken, &QPushButton::clicked, this, &TForm1::Button_GetTokenClick);
+    connect(&Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(&Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    ScrollBox1.onWheelDown = [this] { ScrollBox1MouseWheelDown(); };
+    ScrollBox1.onWheelUp = [this] { ScrollBox1MouseWheelUp(); };
+    Image1.onMouseDown = [this](int x, int y) { Image1MouseDown(x, y); };
+    Image1.onMouseMove = [this](int x, int y) { Image1MouseMove(x, y); };
+    Image1.onMouseUp = [this](int x, int y) { Image1MouseUp(x, y); };
+}
+
+void TForm1::FormCreate() {
+    SoftwareId = settings::SoftwareIdentifier;
+    ProductTitle = settings::ProductName;
+    setWindowTitle(Utf8(ProductTitle) + Edit_SoftVer.text());
+    // The box and its picture are drawn off-screen and copied in one piece: Qt's widget
+    // backing store already does this for every widget.
+    ScrollBox1.viewport()->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    LoadSettings();
+    LoadTokenCache();
+}
+
+void TForm1::SetPreviewPicture(PreviewBitmap picture) {
+    Image1.SetImage(ToDisplayImage(picture));
+    previewPicture_ = std::move(picture);
+    ScrollBox1.UpdateRange();
+}
+
+QString TForm1::StatusText() const { return statusPanel_.text(); }
+
+void TForm1::SetStatusText(const QString& text) { statusPanel_.setText(text); }
+
+void TForm1::Button6Click() {
+    const QString address = Utf8(settings::UpdatePageAddress) + QStringLiteral("?v=") +
+                            Utf8(SoftwareId) + Edit_SoftVer.text();
+    // The outcome is not looked at: with no browser to open it, nothing is said.
+    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
+}
+
+}  // namespace glyphwell

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "KindItemDelegate.h"
+#include "PreviewBitmap.h"
+#include "PreviewImage.h"
+#include "PreviewPanning.h"
+#include "PreviewScrollBox.h"
+
+namespace glyphwell {
+
+// The main window. Controls are members in their design order (each parent before its
+// children), so they are destroyed children first; handlers are slots named after
+// control and event. Each handler group lives in its own Unit1*.cpp file.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The creation handler; start-up calls it once, after the constructor, before the
+    // window is shown. An exception leaves after steps 1 to 3 have run.
+    void FormCreate();
+
+    // Capture: the overlay runs modally and writes the preview through SetPreviewPicture.
+    void CaptureRegion();
+
+    // The preview picture of Image1 (nothing at start).
+    const std::optional<PreviewBitmap>& PreviewPicture() const { return previewPicture_; }
+    void SetPreviewPicture(PreviewBitmap picture);
+
+    // Panel 0 of StatusBar1.
+    QString StatusText() const;
+    void SetStatusText(const QString& text);
+
+    // The payload text of the latest recognition press.
+    const std::string& ImageBase64() const { return imageBase64_; }
+
+private:
+    // Declared first so that it outlives the combo box that draws with it.
+    KindItemDelegate kindDelegate_;
+
+public:
+    QFileDialog OpenDialog1;
+    QTabWidget PageControl1;
+    QWidget TabSheet1;
+    QWidget TabSheet2;
+    QGroupBox GroupBox1;
+    QPushButton Button1;
+    QPushButton Button5;
+    QPushButton Button2;
+    QGroupBox GroupBox2;
+    PreviewScrollBox ScrollBox1;
+    PreviewImage Image1;
+    QStatusBar StatusBar1;
+    QGroupBox GroupBox3;
+    QPlainTextEdit Memo1;
+    QWidget TabSheet3;
+    QGroupBox GroupBox4;
+    QPushButton Button_GetToken;
+    QLineEdit Edit_Token;
+    QLineEdit Edit_AppID;
+    QLineEdit Edit_SecretKey;
+    QLabel Label1;
+    QLabel Label2;
+    QLabel Label3;
+    QPushButton Button4;
+    QLabel Label4;
+    QLineEdit Edit_SoftVer;
+    QPushButton Button3;
+    QGroupBox GroupBox5;
+    QLabel Label5;
+    QPushButton Button6;
+    QPushButton Button_ScreenShots;
+    QComboBox ComboBox1;
+
+public Q_SLOTS:
+    void Button_GetTokenClick();
+    void Button2Click();
+    void Button5Click();
+    void Button1Click();
+    void ScrollBox1MouseWheelDown();
+    void ScrollBox1MouseWheelUp();
+    void Image1MouseDown(int x, int y);
+    void Image1MouseUp(int x, int y);
+    void Image1MouseMove(int x, int y);
+    void Button4Click();
+    void Button3Click();
+    void Button6Click();
+    void Button_ScreenShotsClick();
+
+private:
+    void BuildLayout();
+    void SetTabOrder();
+    void BindEvents();
+    void LoadSettings();
+    void LoadTokenCache();
+
+    QLabel statusPanel_;  // the one stretching panel of StatusBar1
+    std::optional<PreviewBitmap> previewPicture_;
+    std::string imageBase64_;
+    PanState PanStart;
+    std::string SoftwareId;
+    std::string ProductTitle;
+    std::string ConfigPath;
+};
+
+// The one main window of the run; the overlay reaches the preview through it.
+extern TForm1* Form1;
+
+}  // namespace glyphwell
