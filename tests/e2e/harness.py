@@ -1,0 +1,279 @@
+"""End-to-end harness: a private Xvfb display, the real program in a folder of its own,
+and the tools a person would use on it (xdotool, xclip, ImageMagick's import).
+
+Each test gets its own display number (Xvfb picks a free one), its own copy of the
+program (so Config.ini and set.dat beside it are the test's own), and its own runtime
+and data folders, so tests run in parallel and never touch the user's session.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+BINARY = Path(os.environ.get("GLYPHWELL_BINARY", Path(__file__).resolve().parents[2] / "build" / "glyphwell"))
+TOOLS = Path(__file__).resolve().parents[2] / "tools"
+
+
+def _wait_until(predicate, timeout, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(interval)
+    raise TimeoutError(f"timed out waiting for {what}")
+
+
+class XvfbDisplay:
+    """A private X server. `screens` is a list of (width, height); two or more make a
+    Xinerama layout with the screens side by side, left to right."""
+
+    def __init__(self, screens=((1280, 800),), depth=24):
+        self.screens = list(screens)
+        self.depth = depth
+        self.process = None
+        self.display = None
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        command = ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp"]
+        for index, (width, height) in enumerate(self.screens):
+            command += ["-screen", str(index), f"{width}x{height}x{self.depth}"]
+        if len(self.screens) > 1:
+            command += ["+xinerama"]
+        self.process = subprocess.Popen(command, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.process.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.display = f":{number}"
+        return self
+
+    def __exit__(self, *exc):
+        if self.process:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+
+    def env(self):
+        environment = dict(os.environ)
+        environment["DISPLAY"] = self.display
+        environment.pop("WAYLAND_DISPLAY", None)
+        environment["QT_QPA_PLATFORM"] = "xcb"
+        return environment
+
+    def run(self, *command, check=True, input=None, timeout=20):
+        """Runs a tool (xdotool, xclip, import, ...) on this display; returns stdout bytes."""
+        result = subprocess.run(list(command), env=self.env(), input=input, capture_output=True,
+                                check=False, timeout=timeout)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"{command} failed: {result.stderr.decode(errors='replace')}")
+        return result.stdout
+
+    def xdotool(self, *arguments, check=True):
+        return self.run("xdotool", *map(str, arguments), check=check).decode().strip()
+
+    def screenshot(self, path):
+        """The whole screen as a PNG file (ImageMagick's import of the root window)."""
+        self.run("/usr/bin/import", "-window", "root", str(path))
+        return Path(path)
+
+    def show_picture(self, picture_path):
+        """A known "desktop": ImageMagick's display showing the picture at (0, 0), no border.
+        Returns the process; start it before the program so that it stays beneath."""
+        process = subprocess.Popen(
+            ["/usr/bin/display", "-geometry", "+0+0", "-borderwidth", "0", "-immutable",
+             str(picture_path)], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _wait_until(lambda: self.xdotool("search", "--onlyvisible", "--class", "display",
+                                         check=False), 15, what="the picture window")
+        time.sleep(0.3)
+        return process
+
+
+class Program:
+    """The real program, copied into a folder of its own, running on `display`."""
+
+    def __init__(self, display, files=None, extra_env=None):
+        self.display = display
+        self.folder = Path(tempfile.mkdtemp(prefix="glyphwell-e2e-"))
+        self.files = files or {}
+        self.extra_env = extra_env or {}
+        self.process = None
+        self.binary = self.folder / "glyphwell"
+        shutil.copy2(BINARY, self.binary)
+        (self.folder / "runtime").mkdir(mode=0o700)
+        (self.folder / "data").mkdir(mode=0o700)
+        for name, content in self.files.items():
+            data = content.encode("utf-8") if isinstance(content, str) else content
+            (self.folder / name).write_bytes(data)
+
+    def env(self):
+        environment = self.display.env()
+        environment["XDG_RUNTIME_DIR"] = str(self.folder / "runtime")
+        environment["XDG_DATA_HOME"] = str(self.folder / "data")
+        environment["LANG"] = "zh_CN.UTF-8"
+        environment.update(self.extra_env)
+        return environment
+
+    def start(self, wait=True):
+        self.process = subprocess.Popen([str(self.binary)], env=self.env(), cwd=self.folder,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if wait:
+            self.main_window()
+        return self
+
+    def start_second(self, timeout=20):
+        """Starts another instance in the same session and returns its exit code."""
+        return subprocess.run([str(self.binary)], env=self.env(), cwd=self.folder,
+                              capture_output=True, timeout=timeout).returncode
+
+    def windows(self, name_pattern):
+        """Visible windows of this program whose title matches the pattern."""
+        pid = str(self.process.pid)
+        out = self.display.xdotool("search", "--onlyvisible", "--pid", pid, "--name", name_pattern,
+                                   check=False)
+        return [w for w in out.split() if w]
+
+    def main_window(self, timeout=20):
+        return _wait_until(lambda: (self.windows("^Glyphwell") or [None])[0], timeout,
+                           what="the main window")
+
+    def wait_for_window(self, name_pattern, timeout=10):
+        return _wait_until(lambda: (self.windows(name_pattern) or [None])[0], timeout,
+                           what=f"a window named {name_pattern!r}")
+
+    def geometry(self, window):
+        """(x, y, width, height) of a window on the screen."""
+        values = {}
+        for line in self.display.xdotool("getwindowgeometry", "--shell", window).splitlines():
+            key, _, value = line.partition("=")
+            values[key] = int(value) if value.lstrip("-").isdigit() else value
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def title(self, window):
+        return self.display.xdotool("getwindowname", window)
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        return self.process.returncode if self.process else None
+
+    def cleanup(self):
+        self.stop()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.cleanup()
+
+
+class Accessibility:
+    """Finds and presses the program's widgets by role and name through AT-SPI, as a
+    screen reader does. The test runs inside dbus-run-session (see CMakeLists.txt); the
+    accessibility bus is started on first use and lives as long as the test process."""
+
+    _launcher = None
+
+    def __init__(self, program):
+        if Accessibility._launcher is None:
+            Accessibility._launcher = subprocess.Popen(
+                ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(0.5)
+        import pyatspi  # imported late: it connects to the bus when imported
+        self.pyatspi = pyatspi
+        self.program = program
+        program.extra_env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+
+    def application(self, timeout=15):
+        pid = self.program.process.pid
+
+        def find():
+            for app in self.pyatspi.Registry.getDesktop(0):
+                try:
+                    if app is not None and app.get_process_id() == pid:
+                        return app
+                except Exception:  # an application that just went away
+                    continue
+            return None
+
+        return _wait_until(find, timeout, what="the program on the accessibility bus")
+
+    def _walk(self, node, depth=0):
+        if node is None or depth > 30:
+            return
+        yield node
+        for index in range(node.childCount):
+            try:
+                child = node.getChildAtIndex(index)
+            except Exception:
+                continue
+            yield from self._walk(child, depth + 1)
+
+    def find_all(self, role, name=None, root=None):
+        root = root or self.application()
+        found = []
+        for node in self._walk(root):
+            try:
+                if node.getRoleName() == role and (name is None or node.name == name):
+                    found.append(node)
+            except Exception:
+                continue
+        return found
+
+    def find(self, role, name=None, timeout=10, showing_only=True):
+        def first():
+            for node in self.find_all(role, name):
+                states = node.getState()
+                if not showing_only or states.contains(self.pyatspi.STATE_SHOWING):
+                    return node
+            return None
+
+        return _wait_until(first, timeout, what=f"{role} {name!r}")
+
+    def press(self, button_name, timeout=10):
+        """Presses a push button by its text (its first action, as a click)."""
+        button = self.find("push button", button_name, timeout)
+        button.queryAction().doAction(0)
+
+    def text(self, node):
+        text = node.queryText()
+        return text.getText(0, -1)
+
+    def dialogs(self):
+        """Open message boxes: (title, label texts) for each showing dialog or alert."""
+        result = []
+        for role in ("dialog", "alert"):
+            for node in self.find_all(role):
+                if node.getState().contains(self.pyatspi.STATE_SHOWING):
+                    labels = [n.name for n in self._walk(node) if n.getRoleName() == "label"]
+                    result.append((node.name, labels))
+        return result
+
+    def wait_for_dialog(self, timeout=10):
+        return _wait_until(lambda: (self.dialogs() or [None])[0], timeout, what="a message box")
+
+    def close_dialog(self, button_name="OK", timeout=10):
+        for role in ("dialog", "alert"):
+            for node in self.find_all(role):
+                for button in self._walk(node):
+                    if button.getRoleName() == "push button" and button.name.replace("&", "") == button_name:
+                        button.queryAction().doAction(0)
+                        return
+        raise AssertionError(f"no message box with a {button_name} button")
