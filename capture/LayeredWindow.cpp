@@ -1,10 +1,179 @@
 #include "LayeredWindow.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <cmath>
+#include <utility>
+
+#include "EscapeKey.h"
+#include "MonitorGeometry.h"
+#include "MonitorList.h"
+#include "SelectionFrame.h"
+#include "SelectionLogic.h"
+
 namespace glyphwell {
+namespace {
 
-TfrmLayered::TfrmLayered(QWidget* parent) : QDialog(parent) {}
+constexpr QChar EscapeCharacter{27};
 
-std::int32_t TotalMonitorWidth() { return 0; }
-std::int32_t MaxMonitorHeight() { return 0; }
+// Widget coordinates are device-independent; the overlay's own are physical pixels.
+// With a ratio of 1 (the usual case on X11) both maps are the identity.
+QRect ScaledOutward(const QRect& rect, qreal factor) {
+    const auto left = static_cast<int>(std::floor(rect.left() * factor));
+    const auto top = static_cast<int>(std::floor(rect.top() * factor));
+    const auto right = static_cast<int>(std::ceil((rect.right() + 1) * factor));
+    const auto bottom = static_cast<int>(std::ceil((rect.bottom() + 1) * factor));
+    return {left, top, right - left, bottom - top};
+}
+
+QRegion ScaledOutward(const QRegion& region, qreal factor) {
+    if (factor == 1.0) {
+        return region;
+    }
+    QRegion scaled;
+    for (const QRect& rect : region) {
+        scaled += ScaledOutward(rect, factor);
+    }
+    return scaled;
+}
+
+}  // namespace
+
+TfrmLayered::TfrmLayered(QWidget* parent) : TfrmLayered(parent, MakeOverlayBackdrop()) {}
+
+TfrmLayered::TfrmLayered(QWidget* parent, std::unique_ptr<OverlayBackdrop> backdrop)
+    : QDialog(parent,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      backdrop_(std::move(backdrop)) {
+    setWindowTitle(QStringLiteral("LayeredWindow"));
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    // The backdrop paints every pixel; nothing else may (the application's style sheet
+    // included).
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+    // Moves without a button are needed too: a selection left on by an Esc during a drag
+    // follows the pointer on the next overlay.
+    setMouseTracking(true);
+    FormCreate();
+}
+
+TfrmLayered::~TfrmLayered() = default;
+
+void TfrmLayered::FormCreate() {
+    // The overlay is a tool window, so it never has a taskbar button of its own and the
+    // application's taskbar entry stays as it is; nothing to switch here.
+    area_ = {0, 0, TotalMonitorWidth(), MaxMonitorHeight()};
+    const qreal ratio = devicePixelRatioF();
+    // Set explicitly: there may be no window manager to place a window, and the overlay
+    // may be wider than any one screen.
+    setGeometry(ScaledOutward(ToQRect(area_), 1.0 / ratio));
+}
+
+int TfrmLayered::ShowModal() {
+    backdrop_->Prepare(*this, area_);
+    shownSelection_.reset();
+    return exec();
+}
+
+void TfrmLayered::Close() { reject(); }
+
+void TfrmLayered::FormKeyPress(QChar key) {
+    if (key == EscapeCharacter) {
+        Close();  // SelectStart is left as it is
+    }
+}
+
+void TfrmLayered::FormMouseDown(std::int32_t x, std::int32_t y) {
+    StartSelection(SelectStart, x, y);
+}
+
+void TfrmLayered::FormMouseMove(std::int32_t x, std::int32_t y) {
+    if (const std::optional<PixelRect> selection = SelectionForMove(SelectStart, x, y)) {
+        ShowSelection(selection);
+    }
+}
+
+void TfrmLayered::FormMouseUp(std::int32_t x, std::int32_t y) {
+    const ReleaseDecision decision = DecideRelease(SelectStart, x, y, IsEscapeKeyDown());
+    switch (decision.action) {
+        case ReleaseAction::Close:
+            break;
+        case ReleaseAction::EscapeMessage:
+            if (onMessage) {
+                onMessage(QStringLiteral("esc"));
+            }
+            break;
+        case ReleaseAction::Capture: {
+            // An error leaves here: the overlay stays open with the selection ended, and
+            // the preview keeps its picture.
+            PreviewBitmap picture = backdrop_->Capture(decision.rect);
+            if (onCapture) {
+                onCapture(std::move(picture));
+            }
+            break;
+        }
+    }
+    Close();
+}
+
+void TfrmLayered::ShowSelection(const std::optional<PixelRect>& selection) {
+    const QRegion changed = backdrop_->ChangedArea(shownSelection_, selection);
+    shownSelection_ = selection;
+    repaint(ScaledOutward(changed, 1.0 / devicePixelRatioF()));
+}
+
+QPoint TfrmLayered::PhysicalPoint(const QPointF& position) const {
+    const qreal ratio = devicePixelRatioF();
+    return {static_cast<int>(std::floor(position.x() * ratio)),
+            static_cast<int>(std::floor(position.y() * ratio))};
+}
+
+void TfrmLayered::keyPressEvent(QKeyEvent* event) {
+    const QString text = event->text();
+    if (!text.isEmpty()) {
+        FormKeyPress(text.front());
+    } else if (event->key() == Qt::Key_Escape) {
+        FormKeyPress(EscapeCharacter);
+    }
+}
+
+void TfrmLayered::mousePressEvent(QMouseEvent* event) {
+    const QPoint point = PhysicalPoint(event->position());
+    FormMouseDown(point.x(), point.y());
+}
+
+void TfrmLayered::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void TfrmLayered::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint point = PhysicalPoint(event->position());
+    FormMouseMove(point.x(), point.y());
+}
+
+void TfrmLayered::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint point = PhysicalPoint(event->position());
+    FormMouseUp(point.x(), point.y());
+}
+
+void TfrmLayered::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    painter.scale(1.0 / ratio, 1.0 / ratio);
+    backdrop_->Paint(painter, ScaledOutward(event->region(), ratio), shownSelection_);
+}
+
+std::int32_t TotalMonitorWidth() {
+    const MonitorLayout layout = CurrentMonitorLayout();
+    return TotalMonitorWidth(layout.primary, layout.monitors);
+}
+
+std::int32_t MaxMonitorHeight() {
+    const MonitorLayout layout = CurrentMonitorLayout();
+    return MaxMonitorHeight(layout.primary, layout.monitors);
+}
 
 }  // namespace glyphwell

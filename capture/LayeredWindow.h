@@ -1,23 +1,72 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 
+#include "OverlayBackdrop.h"
+#include "PixelRect.h"
 #include "PreviewBitmap.h"
 
 namespace glyphwell {
 
-// The region capture overlay. (Skeleton: the capture work fills this in.)
+// The region capture overlay: a frameless, always-on-top window over the primary display
+// and the displays to its right, on which the user drags a rectangle with the mouse.
+// Each capture creates one, runs it modally (ShowModal) and frees it. Its client
+// coordinates are screen coordinates in physical pixels. The selection state lives in
+// SelectStart (SelectionLogic.h), shared by every overlay.
 class TfrmLayered : public QDialog {
 public:
     explicit TfrmLayered(QWidget* parent = nullptr);
+    // With a backdrop of the caller's choosing (tests); the usual one is this platform's.
+    TfrmLayered(QWidget* parent, std::unique_ptr<OverlayBackdrop> backdrop);
+    ~TfrmLayered() override;
+
+    // Prepares the backdrop (on X11: takes the picture of the screen it shows) and runs
+    // the overlay modally until a release or Esc closes it. Throws Error when the screen
+    // cannot be read; the overlay is then not shown.
+    int ShowModal();
 
     // Receives the captured picture (the main window's preview).
     std::function<void(PreviewBitmap)> onCapture;
+    // Shows a plain user message ("esc").
+    std::function<void(const QString&)> onMessage;
+
+    // Event handlers; coordinates are overlay client coordinates in physical pixels.
+    void FormCreate();
+    void FormKeyPress(QChar key);
+    void FormMouseDown(std::int32_t x, std::int32_t y);
+    void FormMouseMove(std::int32_t x, std::int32_t y);
+    void FormMouseUp(std::int32_t x, std::int32_t y);
+
+    // The overlay's area on the screen, from (0, 0).
+    [[nodiscard]] const PixelRect& Area() const { return area_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void Close();
+    void ShowSelection(const std::optional<PixelRect>& selection);
+    [[nodiscard]] QPoint PhysicalPoint(const QPointF& position) const;
+
+    std::unique_ptr<OverlayBackdrop> backdrop_;
+    std::optional<PixelRect> shownSelection_;
+    PixelRect area_;
 };
 
-std::int32_t TotalMonitorWidth();
-std::int32_t MaxMonitorHeight();
+// The overlay's width: the primary display's width plus the widths of the monitors after
+// the first in the system's list. Physical pixels.
+[[nodiscard]] std::int32_t TotalMonitorWidth();
+// The overlay's height: the tallest of the primary display and those monitors.
+[[nodiscard]] std::int32_t MaxMonitorHeight();
 
 }  // namespace glyphwell

@@ -37,6 +37,8 @@ LocalDateTime LocalNow() {
     return result;
 }
 
-std::int64_t LocalSecondsNow() { return LocalSecondCount(LocalNow()); }
+std::int64_t LocalSecondsNow() {
+    return LocalSecondCount(LocalNow());
+}
 
 }  // namespace glyphwell

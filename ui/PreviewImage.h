@@ -8,12 +8,21 @@ namespace glyphwell {
 
 // Image1: shows the preview picture at full size from its top-left corner and takes the
 // picture's size. Pointer events go to the handlers in the control's own coordinates.
+//
+// Pointer capture follows the classic desktop rule rather than Qt's: a left-button press
+// holds the capture until the left button is released, so moves and the release reach the
+// handlers wherever the pointer is. Other buttons take no capture: while no left press is
+// held, a move or release with the pointer off the visible part of the control is not the
+// control's and goes unreported (Qt would still deliver it through its implicit grab).
 class PreviewImage : public QWidget {
 public:
     explicit PreviewImage(QWidget* parent = nullptr);
 
     void SetImage(QImage image);
     const QImage& Image() const { return image_; }
+
+    // True from a left-button press on the control until the left button's release.
+    bool HoldsCapture() const { return holdsCapture_; }
 
     std::function<void(int x, int y)> onMouseDown;
     std::function<void(int x, int y)> onMouseMove;
@@ -26,7 +35,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Whether a pointer event belongs to this control: always under the capture, otherwise
+    // only when the pointer is over the part of the control that can be seen.
+    bool Receives(const QPoint& position) const;
+
     QImage image_;
+    bool holdsCapture_ = false;
 };
 
 }  // namespace glyphwell

@@ -61,6 +61,7 @@ void PlaceLabel(QLabel& label, QWidget& parent, int left, int top, const QString
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    NameControls();
     BuildLayout();
     SetTabOrder();
     BindEvents();
@@ -69,6 +70,26 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 TForm1::~TForm1() {
     if (Form1 == this) {
         Form1 = nullptr;
+    }
+}
+
+void TForm1::NameControls() {
+    // Design names, so that tests and accessibility tools can find every control.
+    const std::pair<QObject*, const char*> names[] = {
+        {this, "Form1"}, {&OpenDialog1, "OpenDialog1"}, {&PageControl1, "PageControl1"},
+        {&TabSheet1, "TabSheet1"}, {&TabSheet2, "TabSheet2"}, {&GroupBox1, "GroupBox1"},
+        {&Button1, "Button1"}, {&Button5, "Button5"}, {&Button2, "Button2"},
+        {&GroupBox2, "GroupBox2"}, {&ScrollBox1, "ScrollBox1"}, {&Image1, "Image1"},
+        {&StatusBar1, "StatusBar1"}, {&GroupBox3, "GroupBox3"}, {&Memo1, "Memo1"},
+        {&TabSheet3, "TabSheet3"}, {&GroupBox4, "GroupBox4"}, {&Button_GetToken, "Button_GetToken"},
+        {&Edit_Token, "Edit_Token"}, {&Edit_AppID, "Edit_AppID"}, {&Edit_SecretKey, "Edit_SecretKey"},
+        {&Label1, "Label1"}, {&Label2, "Label2"}, {&Label3, "Label3"}, {&Button4, "Button4"},
+        {&Label4, "Label4"}, {&Edit_SoftVer, "Edit_SoftVer"}, {&Button3, "Button3"},
+        {&GroupBox5, "GroupBox5"}, {&Label5, "Label5"}, {&Button6, "Button6"},
+        {&Button_ScreenShots, "Button_ScreenShots"}, {&ComboBox1, "ComboBox1"},
+    };
+    for (const auto& [object, name] : names) {
+        object->setObjectName(QLatin1String(name));
     }
 }
 
@@ -156,6 +177,10 @@ void TForm1::BuildLayout() {
     Place(Edit_AppID, GroupBox4, 192, 32, 265, 21);
     Place(Edit_SecretKey, GroupBox4, 192, 59, 265, 21);
     Place(Edit_Token, GroupBox4, 192, 86, 265, 21);
+    Label1.setBuddy(&Edit_AppID);  // the labels name their edits for screen readers
+    Label2.setBuddy(&Edit_SecretKey);
+    Label3.setBuddy(&Edit_Token);
+    Edit_SecretKey.setEchoMode(QLineEdit::Password);  // a secret is never shown in the clear
     Place(Button4, GroupBox4, 190, 120, 75, 25);
     Button4.setText(QStringLiteral("清空Token"));
     Place(Button_GetToken, GroupBox4, 284, 120, 75, 25);
@@ -171,7 +196,8 @@ void TForm1::BuildLayout() {
                Utf8(settings::MakerWebAddress) + QLatin1Char('\n') + Utf8(settings::SupportContact));
 
     OpenDialog1.setNameFilter(QStringLiteral("图片文件 (*.jpg *.png *.gif)"));
-    OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+    // A typed name need not exist: opening it then reports why it cannot be read.
+    OpenDialog1.setFileMode(QFileDialog::AnyFile);
     OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
 }
 

@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QWidget>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -103,6 +104,7 @@ public Q_SLOTS:
     void Button_ScreenShotsClick();
 
 private:
+    void NameControls();
     void BuildLayout();
     void SetTabOrder();
     void BindEvents();
@@ -115,7 +117,7 @@ private:
     PanState PanStart;
     std::string SoftwareId;
     std::string ProductTitle;
-    std::string ConfigPath;
+    std::filesystem::path ConfigPath;
 };
 
 // The one main window of the run; the overlay reaches the preview through it.

@@ -1,14 +1,35 @@
+#include "Credentials.h"
+#include "ExecutableDirectory.h"
+#include "LocalClock.h"
+#include "TokenCache.h"
 #include "Unit1.h"
 
 // Settings and token cache: LoadSettings, LoadTokenCache, Button3Click, Button4Click.
 namespace glyphwell {
 
-void TForm1::LoadSettings() {}
+void TForm1::LoadSettings() {
+    ConfigPath = SettingsFilePath();
+    const Credentials credentials = LoadCredentials(ConfigPath);
+    Edit_AppID.setText(QString::fromStdString(credentials.appId));
+    Edit_SecretKey.setText(QString::fromStdString(credentials.secretKey));
+}
 
-void TForm1::LoadTokenCache() {}
+// Errors leave through FormCreate to the error report; the field then stays empty.
+void TForm1::LoadTokenCache() {
+    if (const auto token = ReadTokenCache(TokenCachePath(), LocalSecondsNow())) {
+        Edit_Token.setText(QString::fromStdString(*token));
+    }
+}
 
-void TForm1::Button3Click() {}
+void TForm1::Button3Click() {
+    ConfigPath = SettingsFilePath();
+    SaveCredentials(ConfigPath,
+                    {Edit_AppID.text().toStdString(), Edit_SecretKey.text().toStdString()});
+}
 
-void TForm1::Button4Click() {}
+// Only the field: the cache keeps its token, which comes back at the next start.
+void TForm1::Button4Click() {
+    Edit_Token.clear();
+}
 
 }  // namespace glyphwell

@@ -1,10 +1,51 @@
 #include "Unit1.h"
 
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+
+#include "Errors.h"
+#include "MessageBoxes.h"
+#include "PictureFile.h"
+#include "PictureKind.h"
+#include "QtImageBridge.h"
+
 // Picture sources: Button1Click (clipboard) and Button5Click (file).
 namespace glyphwell {
 
-void TForm1::Button1Click() {}
+void TForm1::Button1Click() {
+    // Read only: the clipboard keeps what it holds, so a second paste gives the same picture.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (data == nullptr) {
+        throw Error("Cannot open clipboard: The clipboard is not available");
+    }
+    // Only a picture counts; text, file lists and any other data are no picture.
+    if (!data->hasImage()) {
+        ShowPlainMessage(QStringLiteral("剪贴板中没有图片!"));
+        return;
+    }
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    if (image.isNull()) {
+        // Offered as a picture but not delivered as one (owner gone, damaged data).
+        throw Error("Unsupported clipboard format");
+    }
+    SetPreviewPicture(FromQImage(image));
+}
 
-void TForm1::Button5Click() {}
+void TForm1::Button5Click() {
+    if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString fileName = OpenDialog1.selectedFiles().constFirst();
+    // The extension alone decides; any other name is passed over without a word.
+    const std::optional<PictureKind> kind = PictureKindForFileName(fileName.toStdString());
+    if (!kind) {
+        return;
+    }
+    // A failure leaves before the preview is touched, so it keeps its picture.
+    SetPreviewPicture(LoadPictureFile(QFileInfo(fileName).filesystemFilePath(), *kind));
+}
 
 }  // namespace glyphwell

@@ -1,0 +1,2 @@
+find_package(OpenSSL REQUIRED)
+target_link_libraries(${name} PRIVATE glyphwell_imaging glyphwell_service OpenSSL::Crypto)

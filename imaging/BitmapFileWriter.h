@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "PreviewBitmap.h"
+
+namespace glyphwell {
+
+// The complete bitmap file image of the picture, the bytes a .bmp file would hold: file
+// header, BITMAPINFOHEADER, masks (BI_BITFIELDS only), colour table, rows bottom-up.
+// A picture with premultiplied alpha is written with straight colours; the picture itself
+// is not changed, so writing it again gives the same bytes. An empty picture (no pixels,
+// width or height 0) gives no bytes. Throws std::invalid_argument for a bit depth other
+// than 1, 4, 8, 16, 24 or 32, or for fewer pixel bytes than the size asks for.
+std::vector<std::uint8_t> WriteBitmapFile(const PreviewBitmap& bitmap);
+
+}  // namespace glyphwell

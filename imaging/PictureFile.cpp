@@ -1,0 +1,103 @@
+#include "PictureFile.h"
+
+#include <cerrno>
+#include <fstream>
+#include <new>
+#include <system_error>
+#include <vector>
+
+#include "Errors.h"
+#include "GifDecoder.h"
+#include "JpegDecoder.h"
+#include "PngDecoder.h"
+
+namespace glyphwell {
+namespace {
+
+std::string PathText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+[[noreturn]] void ThrowCannotOpen(const std::filesystem::path& fullPath, std::error_code reason) {
+    throw Error("Cannot open file \"" + PathText(fullPath) + "\". " + reason.message());
+}
+
+std::error_code LastSystemError() {
+    const int code = errno;
+    return std::error_code(code != 0 ? code : EIO, std::generic_category());
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& file) {
+    std::error_code error;
+    std::filesystem::path fullPath = std::filesystem::absolute(file, error);
+    if (error) {
+        fullPath = file;
+    }
+    // Only plain files: a directory fails the same way it does elsewhere, and a pipe or
+    // device in a picture's place could block or never end.
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (!error && std::filesystem::is_directory(status)) {
+        ThrowCannotOpen(fullPath, std::make_error_code(std::errc::is_a_directory));
+    }
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        ThrowCannotOpen(fullPath, std::make_error_code(std::errc::invalid_argument));
+    }
+
+    errno = 0;
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        ThrowCannotOpen(fullPath, LastSystemError());
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (!error && size > MaxPictureFileBytes) {
+        throw Error("The file \"" + PathText(fullPath) + "\" is too large (" +
+                    std::to_string(size) + " bytes)");
+    }
+
+    std::vector<std::uint8_t> bytes;
+    if (!error) {
+        bytes.reserve(static_cast<std::size_t>(size) + 1);
+    }
+    constexpr std::size_t ChunkSize = 1 << 20;
+    for (;;) {
+        const std::size_t filled = bytes.size();
+        if (filled > MaxPictureFileBytes) {
+            // It grew while being read.
+            throw Error("The file \"" + PathText(fullPath) + "\" is too large");
+        }
+        bytes.resize(filled + ChunkSize);
+        errno = 0;
+        stream.read(reinterpret_cast<char*>(bytes.data() + filled),
+                    static_cast<std::streamsize>(ChunkSize));
+        bytes.resize(filled + static_cast<std::size_t>(stream.gcount()));
+        if (stream.eof()) {
+            return bytes;
+        }
+        if (!stream) {
+            ThrowCannotOpen(fullPath, LastSystemError());
+        }
+    }
+}
+
+}  // namespace
+
+PreviewBitmap LoadPictureFile(const std::filesystem::path& file, PictureKind kind) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = ReadWholeFile(file);
+    } catch (const std::bad_alloc&) {
+        throw Error("Not enough memory to read the file \"" + PathText(file) + "\"");
+    }
+    switch (kind) {
+        case PictureKind::Jpeg:
+            return DecodeJpeg(bytes);
+        case PictureKind::Png:
+            return DecodePng(bytes);
+        case PictureKind::Gif:
+            return DecodeGif(bytes);
+    }
+    throw Error("Unknown picture kind");
+}
+
+}  // namespace glyphwell

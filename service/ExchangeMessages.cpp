@@ -1,0 +1,13 @@
+#include "ExchangeMessages.h"
+
+namespace glyphwell {
+
+std::string SocketErrorMessage(int errorNumber, std::string_view description) {
+    std::string message = "Socket Error # ";
+    message += std::to_string(errorNumber);
+    message += "\r\n";
+    message += description;
+    return message;
+}
+
+}  // namespace glyphwell

@@ -1,0 +1,239 @@
+#include "HttpsExchange.h"
+
+#include <openssl/ssl.h>
+
+#include <array>
+#include <exception>
+#include <utility>
+
+#include "CurlFailure.h"
+#include "CurlHandles.h"
+#include "Errors.h"
+#include "Utf8.h"
+
+namespace glyphwell {
+namespace {
+
+constexpr const char* AcceptLine =
+    "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+constexpr const char* UserAgentLine = "User-Agent: Mozilla/3.0 (compatible; Indy Library)";
+
+// The state the callbacks of one transfer share. Callbacks are C functions: nothing may
+// be thrown through libcurl, so a failure inside one is kept and rethrown afterwards.
+struct Exchange {
+    using Clock = std::chrono::steady_clock;
+
+    CURL* handle = nullptr;
+    std::chrono::milliseconds readTimeout{};
+    std::string body;
+    std::string statusLine;
+    std::exception_ptr callbackFailure;
+
+    curl_off_t bytesMoved = -1;
+    Clock::time_point lastMovement = Clock::now();
+    bool readTimedOut = false;
+
+    void Moved() { lastMovement = Clock::now(); }
+};
+
+// The request target as given, except bytes that would end or split the request line
+// (controls and space), which go out percent-encoded.
+std::string RequestTarget(std::string_view pathAndQuery) {
+    if (pathAndQuery.empty()) {
+        return "/";
+    }
+    static constexpr std::array<char, 16> Hex{'0', '1', '2', '3', '4', '5', '6', '7',
+                                              '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+    std::string target;
+    target.reserve(pathAndQuery.size());
+    for (const char c : pathAndQuery) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F) {
+            target += '%';
+            target += Hex[byte >> 4];
+            target += Hex[byte & 0x0F];
+        } else {
+            target += c;
+        }
+    }
+    return target;
+}
+
+size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
+    auto& exchange = *static_cast<Exchange*>(user);
+    const size_t length = size * count;
+    try {
+        std::string_view line(data, length);
+        exchange.Moved();
+        // Every status line, interim ones included, passes here; the last one counts.
+        if (line.starts_with("HTTP/")) {
+            while (line.ends_with('\n') || line.ends_with('\r')) {
+                line.remove_suffix(1);
+            }
+            exchange.statusLine.assign(line);
+        }
+    } catch (...) {
+        exchange.callbackFailure = std::current_exception();
+        return 0;
+    }
+    return length;
+}
+
+size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
+    auto& exchange = *static_cast<Exchange*>(user);
+    const size_t length = size * count;
+    long status = 0;
+    curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299) {
+        return length;  // read and dropped: only the status line is reported
+    }
+    try {
+        exchange.body.append(data, length);
+    } catch (...) {
+        exchange.callbackFailure = std::current_exception();
+        return 0;
+    }
+    return length;
+}
+
+// The read time-out: stop when no byte has moved for that long once the connection is
+// up (until then the connect time-out rules). Not a deadline for the whole exchange.
+int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto& exchange = *static_cast<Exchange*>(user);
+    curl_off_t connectedAfter = 0;
+    curl_easy_getinfo(exchange.handle, CURLINFO_APPCONNECT_TIME_T, &connectedAfter);
+    if (connectedAfter == 0) {
+        exchange.Moved();
+        return 0;
+    }
+    if (downloaded + uploaded != exchange.bytesMoved) {
+        exchange.bytesMoved = downloaded + uploaded;
+        exchange.Moved();
+        return 0;
+    }
+    if (Exchange::Clock::now() - exchange.lastMovement >= exchange.readTimeout) {
+        exchange.readTimedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+// Every TLS record read or written counts as movement, so a status line or header that
+// arrives in slow pieces is not mistaken for silence (libcurl counts body bytes only).
+void OnTlsRecord(int, int, int contentType, const void*, size_t, SSL*, void* user) {
+    if (contentType == SSL3_RT_HEADER) {
+        static_cast<Exchange*>(user)->Moved();
+    }
+}
+
+CURLcode OnTlsContext(CURL*, void* context, void* user) {
+    SSL_CTX_set_msg_callback(static_cast<SSL_CTX*>(context), OnTlsRecord);
+    SSL_CTX_set_msg_callback_arg(static_cast<SSL_CTX*>(context), user);
+    return CURLE_OK;
+}
+
+template <typename Value>
+void Set(CURL* handle, CURLoption option, Value value) {
+    const CURLcode result = curl_easy_setopt(handle, option, value);
+    if (result != CURLE_OK) {
+        throw Error(curl_easy_strerror(result));
+    }
+}
+
+CurlHeaderList RequestHeaders(const ServiceEndpoint& endpoint, const HttpsPost& post) {
+    CurlHeaderList headers;
+    // libcurl moves a custom "Host:" line to the top of the block; an empty one first
+    // drops its own, and the real one then stays in its place among the five.
+    AppendHeader(headers, "Host:");
+    AppendHeader(headers, ("Content-Type: " + std::string(post.contentType)).c_str());
+    AppendHeader(headers, ("Content-Length: " + std::to_string(post.body.size())).c_str());
+    AppendHeader(headers, ("Host: " + endpoint.host).c_str());
+    AppendHeader(headers, AcceptLine);
+    AppendHeader(headers, UserAgentLine);
+    return headers;
+}
+
+}  // namespace
+
+std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post) {
+    const std::string url = "https://" + endpoint.host + ":" + std::to_string(endpoint.port) + "/";
+    const std::string target = RequestTarget(post.pathAndQuery);
+    const CurlHeaderList headers = RequestHeaders(endpoint, post);
+    std::array<char, CURL_ERROR_SIZE> errorText{};
+    Exchange exchange;
+    exchange.readTimeout = post.readTimeout;
+
+    // Declared last, so released first: it points at everything above.
+    const CurlEasy easy = NewCurlEasy();
+    CURL* handle = easy.get();
+    exchange.handle = handle;
+
+    // The token travels in the request target only, never in the address libcurl
+    // parses, keeps or could echo in an error text.
+    Set(handle, CURLOPT_URL, url.c_str());
+    Set(handle, CURLOPT_REQUEST_TARGET, target.c_str());
+    Set(handle, CURLOPT_PROTOCOLS_STR, "https");
+    Set(handle, CURLOPT_PROXY, "");  // no proxy from the environment
+    Set(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    Set(handle, CURLOPT_POST, 1L);
+    // Never a null pointer: with none, libcurl would read the body from a callback.
+    Set(handle, CURLOPT_POSTFIELDS, post.body.empty() ? "" : post.body.data());
+    Set(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post.body.size()));
+    Set(handle, CURLOPT_HTTPHEADER, headers.get());
+    Set(handle, CURLOPT_FOLLOWLOCATION, 0L);
+
+    Set(handle, CURLOPT_FRESH_CONNECT, 1L);
+    Set(handle, CURLOPT_FORBID_REUSE, 1L);
+    Set(handle, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    Set(handle, CURLOPT_SSLVERSION,
+        static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+    Set(handle, CURLOPT_SSL_ENABLE_ALPN, 0L);  // we speak HTTP/1.0, which ALPN cannot name
+    Set(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    Set(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!endpoint.caBundle.empty()) {
+        // Instead of the system's roots, not beside them.
+        Set(handle, CURLOPT_CAINFO, endpoint.caBundle.c_str());
+        Set(handle, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    }
+    Set(handle, CURLOPT_SSL_CTX_FUNCTION, OnTlsContext);
+    Set(handle, CURLOPT_SSL_CTX_DATA, &exchange);
+
+    Set(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(post.connectTimeout.count()));
+    Set(handle, CURLOPT_NOPROGRESS, 0L);
+    Set(handle, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    Set(handle, CURLOPT_XFERINFODATA, &exchange);
+    Set(handle, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+    Set(handle, CURLOPT_HEADERDATA, &exchange);
+    Set(handle, CURLOPT_WRITEFUNCTION, OnBodyBytes);
+    Set(handle, CURLOPT_WRITEDATA, &exchange);
+    Set(handle, CURLOPT_ERRORBUFFER, errorText.data());
+
+    const CURLcode code = curl_easy_perform(handle);
+    if (exchange.callbackFailure) {
+        std::rethrow_exception(exchange.callbackFailure);
+    }
+
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    // A final status outside 2xx is the failure, whatever happened to its body later.
+    const bool finalStatus = status >= 300 || (code == CURLE_OK && status < 200);
+    if (finalStatus && !exchange.statusLine.empty()) {
+        throw Error(exchange.statusLine);
+    }
+    if (code != CURLE_OK) {
+        CurlOutcome outcome;
+        outcome.code = code;
+        curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &outcome.osError);
+        curl_easy_getinfo(handle, CURLINFO_SSL_VERIFYRESULT, &outcome.verifyResult);
+        outcome.errorText = errorText.data();
+        outcome.readTimedOut = exchange.readTimedOut;
+        throw Error(CurlFailureMessage(outcome));
+    }
+    return std::move(exchange.body);
+}
+
+std::string PostHttpsText(const ServiceEndpoint& endpoint, const HttpsPost& post) {
+    return DecodeUtf8Strict(PostHttps(endpoint, post));
+}
+
+}  // namespace glyphwell

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace glyphwell {
+
+// URL form encoding of one text: letters, digits and "*", "-", ".", "_" unchanged, a space
+// as "+", every other byte as "%" and two upper-case hexadecimal digits.
+std::string FormUrlEncode(std::string_view text);
+
+// The length of FormUrlEncode(text), counted without encoding.
+std::size_t FormUrlEncodedLength(std::string_view text);
+
+// The prefix of the recognition body: the form field's name and "=".
+inline constexpr std::string_view RecognitionBodyPrefix = "image=";
+
+// The body of the recognition request: "image=" followed by the encoded payload text,
+// nothing before or after it.
+std::string BuildRecognitionBody(std::string_view payload);
+
+}  // namespace glyphwell

@@ -1,0 +1,22 @@
+#include "Credentials.h"
+
+#include "DataProtection.h"
+#include "ProfileStrings.h"
+
+namespace glyphwell {
+
+Credentials LoadCredentials(const std::filesystem::path& settingsFile) {
+    Credentials credentials;
+    credentials.appId = ReadProfileString(settingsFile, SettingsSection, AppIdKey);
+    credentials.secretKey =
+        UnprotectValue(ReadProfileString(settingsFile, SettingsSection, SecretKeyKey));
+    return credentials;
+}
+
+void SaveCredentials(const std::filesystem::path& settingsFile, const Credentials& credentials) {
+    WriteProfileString(settingsFile, SettingsSection, AppIdKey, credentials.appId);
+    WriteProfileString(settingsFile, SettingsSection, SecretKeyKey,
+                       ProtectValue(credentials.secretKey));
+}
+
+}  // namespace glyphwell

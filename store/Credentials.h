@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace glyphwell {
+
+// The settings file's one section and its two keys.
+inline constexpr std::string_view SettingsSection = "参数";
+inline constexpr std::string_view AppIdKey = "AppID";
+inline constexpr std::string_view SecretKeyKey = "SecretKey";
+
+struct Credentials {
+    std::string appId;      // the API key
+    std::string secretKey;  // the secret key, in the clear
+};
+
+// Both credentials from the settings file, each empty when missing; the secret key is
+// unprotected (or taken as it stands when it is not protected for this account). Never
+// fails for the file's sake.
+Credentials LoadCredentials(const std::filesystem::path& settingsFile);
+
+// Writes the API key, then the protected secret key (an empty one stays empty), each to
+// the file at once. Error("Unable to write to <file>") from the first write leaves the
+// second undone.
+void SaveCredentials(const std::filesystem::path& settingsFile, const Credentials& credentials);
+
+}  // namespace glyphwell

@@ -1,0 +1,51 @@
+#include <dpapi.h>
+#include <windows.h>
+
+#include <memory>
+
+#include "DataProtection.h"
+#include "Errors.h"
+#include "FileAccess.h"
+
+// The system's per-user data protection: only the same account can unprotect.
+namespace glyphwell {
+namespace {
+
+struct LocalFreer {
+    void operator()(BYTE* memory) const { ::LocalFree(memory); }
+};
+
+DATA_BLOB BlobOf(std::string_view bytes) {
+    DATA_BLOB blob;
+    blob.cbData = static_cast<DWORD>(bytes.size());
+    blob.pbData = reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()));
+    return blob;
+}
+
+}  // namespace
+
+std::string ProtectBytes(std::string_view clear) {
+    DATA_BLOB input = BlobOf(clear);
+    DATA_BLOB output{};
+    if (!::CryptProtectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                            &output)) {
+        throw Error(SystemErrorText(static_cast<int>(::GetLastError())));
+    }
+    const std::unique_ptr<BYTE, LocalFreer> owner(output.pbData);
+    return std::string(reinterpret_cast<const char*>(output.pbData), output.cbData);
+}
+
+std::optional<std::string> UnprotectBytes(std::string_view protectedBytes) {
+    DATA_BLOB input = BlobOf(protectedBytes);
+    DATA_BLOB output{};
+    if (!::CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                              &output)) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<BYTE, LocalFreer> owner(output.pbData);
+    std::string clear(reinterpret_cast<const char*>(output.pbData), output.cbData);
+    ::SecureZeroMemory(output.pbData, output.cbData);
+    return clear;
+}
+
+}  // namespace glyphwell

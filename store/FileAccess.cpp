@@ -1,0 +1,18 @@
+#include "FileAccess.h"
+
+namespace glyphwell {
+
+std::string PathUtf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string CannotOpenFileMessage(const std::filesystem::path& path, std::string_view reason) {
+    return "Cannot open file \"" + PathUtf8(path) + "\". " + std::string(reason);
+}
+
+std::string CannotCreateFileMessage(const std::filesystem::path& path, std::string_view reason) {
+    return "Cannot create file \"" + PathUtf8(path) + "\". " + std::string(reason);
+}
+
+}  // namespace glyphwell

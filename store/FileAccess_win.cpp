@@ -1,0 +1,141 @@
+#include <windows.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "Errors.h"
+#include "FileAccess.h"
+
+namespace glyphwell {
+namespace {
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const {
+        if (handle != INVALID_HANDLE_VALUE && handle != nullptr) {
+            ::CloseHandle(handle);
+        }
+    }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+struct LocalFreer {
+    void operator()(void* memory) const { ::LocalFree(memory); }
+};
+
+std::string WideToUtf8(const wchar_t* text, int length) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) {
+        ::WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), size, nullptr, nullptr);
+    }
+    return result;
+}
+
+// The temporary file of a replacement: removed again unless it was renamed into place.
+class TempFile {
+public:
+    explicit TempFile(std::filesystem::path path) : path_(std::move(path)) {}
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() {
+        if (!committed_) {
+            ::DeleteFileW(path_.c_str());
+        }
+    }
+    const std::filesystem::path& Path() const { return path_; }
+    void Commit() { committed_ = true; }
+
+private:
+    std::filesystem::path path_;
+    bool committed_ = false;
+};
+
+[[noreturn]] void ThrowCannotCreate(const std::filesystem::path& file, DWORD code) {
+    throw Error(CannotCreateFileMessage(file, SystemErrorText(static_cast<int>(code))));
+}
+
+}  // namespace
+
+std::string SystemErrorText(int code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    const std::unique_ptr<void, LocalFreer> owner(buffer);
+    if (length == 0) {
+        return "System Error.  Code: " + std::to_string(code) + ".";
+    }
+    std::string text = WideToUtf8(buffer, static_cast<int>(length));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::string ReadFileBytes(const std::filesystem::path& file) {
+    UniqueHandle handle(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (handle.get() == INVALID_HANDLE_VALUE) {
+        throw Error(
+            CannotOpenFileMessage(file, SystemErrorText(static_cast<int>(::GetLastError()))));
+    }
+    std::string bytes;
+    char buffer[16384];
+    for (;;) {
+        DWORD count = 0;
+        if (!::ReadFile(handle.get(), buffer, sizeof buffer, &count, nullptr)) {
+            throw Error(
+                CannotOpenFileMessage(file, SystemErrorText(static_cast<int>(::GetLastError()))));
+        }
+        if (count == 0) {
+            break;
+        }
+        bytes.append(buffer, count);
+    }
+    return bytes;
+}
+
+void ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes) {
+    std::filesystem::path folder = file.parent_path();
+    if (folder.empty()) {
+        folder = L".";
+    }
+    std::random_device random;
+    std::filesystem::path tempPath;
+    HANDLE raw = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; raw == INVALID_HANDLE_VALUE; ++attempt) {
+        tempPath = folder / (file.filename().wstring() + L"." +
+                             std::to_wstring(static_cast<unsigned>(random())) + L".tmp");
+        // No sharing while it is written, as for the file it replaces.
+        raw = ::CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD code = ::GetLastError();
+        if (raw == INVALID_HANDLE_VALUE && (code != ERROR_FILE_EXISTS || attempt == 99)) {
+            ThrowCannotCreate(file, code);
+        }
+    }
+    UniqueHandle handle(raw);
+    TempFile temp(tempPath);
+
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(bytes.size() > 1u << 30 ? 1u << 30 : bytes.size());
+        DWORD written = 0;
+        if (!::WriteFile(handle.get(), bytes.data(), chunk, &written, nullptr)) {
+            ThrowCannotCreate(file, ::GetLastError());
+        }
+        bytes.remove_prefix(written);
+    }
+    if (!::FlushFileBuffers(handle.get())) {
+        ThrowCannotCreate(file, ::GetLastError());
+    }
+    handle.reset();
+    // Fails, leaving the old file, while another program holds it open without sharing.
+    if (!::MoveFileExW(temp.Path().c_str(), file.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ThrowCannotCreate(file, ::GetLastError());
+    }
+    temp.Commit();
+}
+
+}  // namespace glyphwell

@@ -1,0 +1,164 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "Errors.h"
+#include "FileAccess.h"
+
+namespace glyphwell {
+namespace {
+
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int Get() const { return fd_; }
+    // Closes now, so that a failing close (a late write error on some file systems) is seen.
+    int Close() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    int fd_;
+};
+
+// The temporary file of a replacement: removed again unless it was renamed into place.
+class TempFile {
+public:
+    explicit TempFile(std::filesystem::path path) : path_(std::move(path)) {}
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() {
+        if (!committed_) {
+            ::unlink(path_.c_str());
+        }
+    }
+    const std::filesystem::path& Path() const { return path_; }
+    void Commit() { committed_ = true; }
+
+private:
+    std::filesystem::path path_;
+    bool committed_ = false;
+};
+
+[[noreturn]] void ThrowCannotCreate(const std::filesystem::path& file, int code) {
+    throw Error(CannotCreateFileMessage(file, SystemErrorText(code)));
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// The file a save really replaces: the target of a symbolic link, not the link.
+std::filesystem::path RealTarget(const std::filesystem::path& file) {
+    std::error_code error;
+    if (std::filesystem::is_symlink(file, error)) {
+        std::filesystem::path resolved = std::filesystem::weakly_canonical(file, error);
+        if (!error) {
+            return resolved;
+        }
+    }
+    return file;
+}
+
+}  // namespace
+
+std::string SystemErrorText(int code) {
+    char buffer[256] = {};
+    // GNU strerror_r returns the text, which need not be in the buffer.
+    return ::strerror_r(code, buffer, sizeof buffer);
+}
+
+std::string ReadFileBytes(const std::filesystem::path& file) {
+    // Non-blocking, so that a FIFO in the file's place cannot hang the caller.
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) {
+        throw Error(CannotOpenFileMessage(file, SystemErrorText(errno)));
+    }
+    std::string bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t count = ::read(fd.Get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EAGAIN) {
+                break;  // a FIFO without data
+            }
+            throw Error(CannotOpenFileMessage(file, SystemErrorText(errno)));
+        }
+        if (count == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    return bytes;
+}
+
+void ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes) {
+    const std::filesystem::path target = RealTarget(file);
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+
+    // A fresh name beside the target, so that the rename stays within one file system.
+    std::random_device random;
+    std::filesystem::path tempPath;
+    int rawFd = -1;
+    for (int attempt = 0; rawFd < 0; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
+        tempPath = folder / ("." + target.filename().string() + suffix);
+        rawFd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (rawFd < 0 && (errno != EEXIST || attempt == 99)) {
+            ThrowCannotCreate(file, errno);
+        }
+    }
+    UniqueFd fd(rawFd);
+    TempFile temp(tempPath);
+
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        ::fchmod(fd.Get(), existing.st_mode & 07777);  // best effort: keep the old permissions
+    }
+    if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0 || fd.Close() != 0) {
+        ThrowCannotCreate(file, errno);
+    }
+    if (::rename(temp.Path().c_str(), target.c_str()) != 0) {
+        ThrowCannotCreate(file, errno);
+    }
+    temp.Commit();
+
+    // Make the rename itself durable; a failure here no longer endangers either version.
+    UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.Get() >= 0) {
+        ::fsync(folderFd.Get());
+    }
+}
+
+}  // namespace glyphwell

@@ -1,0 +1,10 @@
+#include "ProfileStrings.h"
+#include "FileAccess.h"
+
+namespace glyphwell {
+
+std::string UnableToWriteMessage(const std::filesystem::path& file) {
+    return "Unable to write to " + PathUtf8(file);
+}
+
+}  // namespace glyphwell

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// A settings file in the format of the Windows profile API (GetPrivateProfileStringW and
+// WritePrivateProfileStringW there; the INI editor, in UTF-8, elsewhere). Texts in UTF-8.
+namespace glyphwell {
+
+// "Unable to write to <file>".
+std::string UnableToWriteMessage(const std::filesystem::path& file);
+
+// The key's value, trimmed and unquoted; the empty text when the file, the section or the
+// key is missing or the file cannot be read. Never throws for a file's sake.
+std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
+                              std::string_view key);
+
+// Sets one key and writes the file at once, creating it when it is missing and leaving the
+// rest of it as it was. Error(UnableToWriteMessage(file)) when it cannot be written; the
+// file is then unchanged.
+void WriteProfileString(const std::filesystem::path& file, std::string_view section,
+                        std::string_view key, std::string_view value);
+
+}  // namespace glyphwell

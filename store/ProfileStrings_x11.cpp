@@ -1,0 +1,33 @@
+#include "Errors.h"
+#include "FileAccess.h"
+#include "IniEditor.h"
+#include "ProfileStrings.h"
+#include "TextDecoding.h"
+
+namespace glyphwell {
+
+std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
+                              std::string_view key) {
+    std::string text;
+    try {
+        text = ReadFileBytes(file);
+    } catch (const Error&) {
+        return {};  // a missing or unreadable file holds no settings
+    }
+    return Utf8Lossy(FindProfileValue(text, section, key).value_or(std::string()));
+}
+
+void WriteProfileString(const std::filesystem::path& file, std::string_view section,
+                        std::string_view key, std::string_view value) {
+    try {
+        std::error_code error;
+        const bool missing =
+            std::filesystem::status(file, error).type() == std::filesystem::file_type::not_found;
+        const std::string text = missing ? std::string() : ReadFileBytes(file);
+        ReplaceFileContents(file, SetProfileValue(text, section, key, value));
+    } catch (const Error&) {
+        throw Error(UnableToWriteMessage(file));
+    }
+}
+
+}  // namespace glyphwell

@@ -1,0 +1,33 @@
+#include "TokenCache.h"
+
+#include "DataProtection.h"
+#include "FileAccess.h"
+#include "IntegerText.h"
+#include "TextDecoding.h"
+#include "TokenCacheFormat.h"
+
+namespace glyphwell {
+
+void SaveTokenCache(const std::filesystem::path& file, std::string_view token,
+                    std::int64_t expiry) {
+    // Protected values are base64 and the time is digits: the text is ASCII, the same bytes
+    // in every ANSI code page.
+    ReplaceFileContents(file, TokenCacheText(ProtectValue(token), expiry));
+}
+
+std::optional<std::string> ReadTokenCache(const std::filesystem::path& file, std::int64_t now) {
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found ||
+        status.type() == std::filesystem::file_type::directory) {
+        return std::nullopt;
+    }
+    const std::vector<std::string> lines = SplitLines(DecodeTextFile(ReadFileBytes(file)));
+    const std::int64_t expiry = StrToInt64(ValueOfName(lines, "time"));
+    if (now >= expiry) {
+        return std::nullopt;
+    }
+    return UnprotectValue(ValueOfName(lines, "token"));
+}
+
+}  // namespace glyphwell

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace glyphwell {
+
+// Rewrites the token cache with the token (protected; no token line when it is empty) and
+// its expiry, a local second count. The old file stays whole when the write fails:
+// Error("Cannot create file "<file>". <reason>"). A protection failure throws before the
+// file is touched.
+void SaveTokenCache(const std::filesystem::path& file, std::string_view token, std::int64_t expiry);
+
+// The token of the cache when now is before its time: the clear token, or the empty text
+// when the file has no token line. Nothing when the file is missing (or is a folder) or the
+// time has come; the field then stays as it is. Throws Error("Cannot open file ...") and
+// the conversion error of a bad time. Never changes the file.
+std::optional<std::string> ReadTokenCache(const std::filesystem::path& file, std::int64_t now);
+
+}  // namespace glyphwell

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <memory>
+#include <vector>
+
+#include "Errors.h"
+#include "LayeredWindow.h"
+#include "SelectionLogic.h"
+
+namespace glyphwell {
+namespace {
+
+// A backdrop that records what the overlay asks of it; its capture can be made to fail.
+class RecordingBackdrop final : public OverlayBackdrop {
+public:
+    struct Log {
+        int prepared = 0;
+        std::vector<PixelRect> captures;
+        bool failCapture = false;
+    };
+    explicit RecordingBackdrop(Log& log) : log_(log) {}
+
+    void Prepare(QWidget&, const PixelRect&) override { ++log_.prepared; }
+    [[nodiscard]] QRegion ChangedArea(const std::optional<PixelRect>&,
+                                      const std::optional<PixelRect>&) const override {
+        return QRegion(0, 0, 10, 10);
+    }
+    void Paint(QPainter&, const QRegion&, const std::optional<PixelRect>&) const override {}
+    [[nodiscard]] PreviewBitmap Capture(const PixelRect& rect) const override {
+        log_.captures.push_back(rect);
+        if (log_.failCapture) {
+            throw Error("Out of memory");
+        }
+        return PreviewBitmap::White32(static_cast<std::int32_t>(rect.Width()),
+                                      static_cast<std::int32_t>(rect.Height()));
+    }
+
+private:
+    Log& log_;
+};
+
+void Send(QWidget& widget, QEvent::Type type, QPoint at) {
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, QPointF(at), widget.mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+class OverlayTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SelectStart = {};
+        overlay = std::make_unique<TfrmLayered>(nullptr, std::make_unique<RecordingBackdrop>(log));
+        overlay->onCapture = [this](PreviewBitmap picture) { captured.push_back(picture); };
+        overlay->onMessage = [this](const QString& text) { messages.push_back(text); };
+        overlay->show();  // not modal: the test drives it
+    }
+
+    RecordingBackdrop::Log log;
+    std::unique_ptr<TfrmLayered> overlay;
+    std::vector<PreviewBitmap> captured;
+    std::vector<QString> messages;
+};
+
+TEST_F(OverlayTest, IsAFramelessTopMostWindowAtTheOriginOverTheMonitors) {
+    EXPECT_EQ(overlay->windowTitle(), QStringLiteral("LayeredWindow"));
+    EXPECT_TRUE(overlay->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(overlay->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(overlay->Area(), (PixelRect{0, 0, TotalMonitorWidth(), MaxMonitorHeight()}));
+    EXPECT_EQ(overlay->geometry().topLeft(), QPoint(0, 0));
+}
+
+TEST_F(OverlayTest, ADragCapturesTheRectangleAndCloses) {
+    Send(*overlay, QEvent::MouseButtonPress, {300, 250});
+    Send(*overlay, QEvent::MouseMove, {200, 200});
+    Send(*overlay, QEvent::MouseButtonRelease, {100, 100});
+    ASSERT_EQ(log.captures, (std::vector<PixelRect>{{100, 100, 300, 250}}));
+    ASSERT_EQ(captured.size(), 1U);
+    EXPECT_EQ(captured[0].width, 200);
+    EXPECT_EQ(captured[0].height, 150);
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_EQ(overlay->result(), QDialog::Rejected);
+}
+
+TEST_F(OverlayTest, AFailedCopyIsReportedAndTheOverlayStaysOpenWithTheSelectionEnded) {
+    log.failCapture = true;
+    Send(*overlay, QEvent::MouseButtonPress, {10, 20});
+    EXPECT_THROW(Send(*overlay, QEvent::MouseButtonRelease, {30, 40}), Error);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(captured.empty());
+    EXPECT_FALSE(SelectStart.selecting);
+
+    // The user may drag again.
+    log.failCapture = false;
+    Send(*overlay, QEvent::MouseButtonPress, {15, 25});
+    Send(*overlay, QEvent::MouseButtonRelease, {35, 45});
+    EXPECT_EQ(captured.size(), 1U);
+    EXPECT_FALSE(overlay->isVisible());
+}
+
+TEST_F(OverlayTest, EscClosesWithoutCapturingAndKeepsTheSelection) {
+    Send(*overlay, QEvent::MouseButtonPress, {10, 20});
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+    QApplication::sendEvent(overlay.get(), &escape);
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_TRUE(log.captures.empty());
+    EXPECT_TRUE(SelectStart.selecting);
+    EXPECT_EQ(SelectStart.startX, 10);
+    EXPECT_EQ(SelectStart.startY, 20);
+}
+
+TEST_F(OverlayTest, OtherKeysDoNothing) {
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(overlay.get(), &enter);
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(overlay.get(), &letter);
+    EXPECT_TRUE(overlay->isVisible());
+}
+
+TEST_F(OverlayTest, AClickClosesWithoutCapturing) {
+    Send(*overlay, QEvent::MouseButtonPress, {40, 40});
+    Send(*overlay, QEvent::MouseButtonRelease, {40, 40});
+    EXPECT_TRUE(log.captures.empty());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(overlay->isVisible());
+}
+
+TEST_F(OverlayTest, AReleaseWithoutAPressUsesTheKeptStartPoint) {
+    SelectStart = {false, 100, 100};
+    Send(*overlay, QEvent::MouseButtonRelease, {300, 250});
+    EXPECT_EQ(log.captures, (std::vector<PixelRect>{{100, 100, 300, 250}}));
+}
+
+TEST_F(OverlayTest, AReleaseOutsideTheOverlayComesAsItIs) {
+    Send(*overlay, QEvent::MouseButtonPress, {50, 40});
+    Send(*overlay, QEvent::MouseButtonRelease, {-30, -20});
+    EXPECT_EQ(log.captures, (std::vector<PixelRect>{{-30, -20, 50, 40}}));
+}
+
+}  // namespace
+}  // namespace glyphwell

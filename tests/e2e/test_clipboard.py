@@ -1,0 +1,158 @@
+"""Pasting from the real X clipboard: a PNG placed by xclip, text, a file list, nothing, and a
+picture that does not decode. The preview is read off the screen."""
+
+import subprocess
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+from PIL import Image, ImageChops
+
+from harness import Accessibility, Program, XvfbDisplay, _wait_until
+
+# Two colours that nothing else on the window uses, side by side: the preview must show
+# exactly this block, at the picture's own size.
+LEFT_COLOUR = (255, 0, 128)
+RIGHT_COLOUR = (17, 201, 59)
+PICTURE_SIZE = (120, 80)
+NO_PICTURE = "剪贴板中没有图片!"
+
+
+def make_picture(path):
+    width, height = PICTURE_SIZE
+    picture = Image.new("RGB", PICTURE_SIZE, RIGHT_COLOUR)
+    picture.paste(LEFT_COLOUR, (0, 0, width // 2, height))
+    picture.save(path)
+    return path
+
+
+class Clipboard:
+    """One xclip serving the display's clipboard; it stays running until ended by its id."""
+
+    def __init__(self, display):
+        self.display = display
+        self.server = None
+
+    def offer(self, data, target=None):
+        self.clear()
+        command = ["xclip", "-quiet", "-selection", "clipboard"]
+        if target:
+            command += ["-t", target]
+        command += ["-i"]
+        self.server = subprocess.Popen(command, env=self.display.env(), stdin=subprocess.PIPE,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.server.stdin.write(data)
+        self.server.stdin.close()
+        expected = target or "UTF8_STRING"
+        _wait_until(lambda: expected in self.targets(), 10, what="xclip to own the clipboard")
+
+    def targets(self):
+        return self.display.run("xclip", "-selection", "clipboard", "-t", "TARGETS", "-o",
+                                check=False, timeout=10).decode(errors="replace").split()
+
+    def clear(self):
+        if self.server and self.server.poll() is None:
+            self.server.terminate()
+            self.server.wait(5)
+        self.server = None
+
+
+def picture_on_screen(display, folder):
+    """(left box, right box) of the two colours on the screen: (x0, y0, x1, y1, count) each,
+    with inclusive corners, or None for a colour that is not shown."""
+    shot = Image.open(display.screenshot(Path(folder) / "screen.png")).convert("RGB")
+    boxes = []
+    for colour in (LEFT_COLOUR, RIGHT_COLOUR):
+        red, green, blue = ImageChops.difference(shot, Image.new("RGB", shot.size, colour)).split()
+        largest = ImageChops.lighter(ImageChops.lighter(red, green), blue)
+        mask = largest.point(lambda value: 255 if value == 0 else 0)
+        box = mask.getbbox()
+        boxes.append((box[0], box[1], box[2] - 1, box[3] - 1, mask.histogram()[255]) if box else None)
+    return tuple(boxes)
+
+
+class Paste(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory(prefix="glyphwell-clip-")
+        self.picture = make_picture(Path(self.folder.name) / "picture.png")
+        self.display = XvfbDisplay().__enter__()
+        self.addCleanup(self.display.__exit__, None, None, None)
+        self.clipboard = Clipboard(self.display)
+        self.addCleanup(self.clipboard.clear)
+        self.program = Program(self.display)
+        self.addCleanup(self.program.cleanup)
+        self.access = Accessibility(self.program)
+        self.program.start()
+        self.addCleanup(self.folder.cleanup)
+
+    def shown_picture(self):
+        return picture_on_screen(self.display, self.folder.name)
+
+    def paste_and_wait_for_picture(self):
+        self.access.press("粘贴图片")
+        return _wait_until(lambda: (lambda s: s if None not in s else None)(self.shown_picture()),
+                           10, interval=0.2, what="the pasted picture")
+
+    def assert_whole_picture(self, shown):
+        width, height = PICTURE_SIZE
+        left, right = shown
+        self.assertEqual(left[2] - left[0] + 1, width // 2)
+        self.assertEqual(left[3] - left[1] + 1, height)
+        self.assertEqual(left[4], width // 2 * height)  # a solid block, nothing else that colour
+        self.assertEqual((right[0], right[1]), (left[2] + 1, left[1]))
+        self.assertEqual(right[4], (width - width // 2) * height)
+
+    def test_png_pastes_twice_alike_and_stays_on_the_clipboard(self):
+        self.clipboard.offer(self.picture.read_bytes(), "image/png")
+        first = self.paste_and_wait_for_picture()
+        self.assert_whole_picture(first)
+
+        self.access.press("粘贴图片")
+        time.sleep(1.0)
+        self.assertEqual(self.access.dialogs(), [])
+        self.assertEqual(self.shown_picture(), first)
+
+        self.assertIn("image/png", self.clipboard.targets())
+        out = self.display.run("xclip", "-selection", "clipboard", "-t", "image/png", "-o")
+        self.assertEqual(out, self.picture.read_bytes())
+
+    def test_no_picture_on_the_clipboard_says_so_and_keeps_the_preview(self):
+        self.clipboard.offer(self.picture.read_bytes(), "image/png")
+        before = self.paste_and_wait_for_picture()
+        cases = [
+            ("text only", "some text".encode(), None),
+            ("a file list", f"file://{self.picture}\r\n".encode(), "text/uri-list"),
+            ("nothing at all", None, None),
+        ]
+        for name, data, target in cases:
+            with self.subTest(name):
+                if data is None:
+                    self.clipboard.clear()
+                    _wait_until(lambda: not self.clipboard.targets(), 10, what="an empty clipboard")
+                else:
+                    self.clipboard.offer(data, target)
+                self.access.press("粘贴图片")
+                title, labels = self.access.wait_for_dialog()
+                self.assertEqual(title, "Glyphwell")
+                self.assertIn(NO_PICTURE, labels)
+                self.access.close_dialog("OK")
+                _wait_until(lambda: not self.access.dialogs(), 10, what="the box to close")
+                self.assertEqual(self.shown_picture(), before)
+
+    def test_picture_that_does_not_decode_is_reported(self):
+        self.clipboard.offer(self.picture.read_bytes(), "image/png")
+        before = self.paste_and_wait_for_picture()
+        self.clipboard.offer(b"\x89PNG\r\n\x1a\n not really a picture", "image/png")
+        self.access.press("粘贴图片")
+        title, labels = self.access.wait_for_dialog()
+        self.assertEqual(title, "Glyphwell")
+        self.assertIn("Unsupported clipboard format.", labels)
+        self.access.close_dialog("OK")
+        _wait_until(lambda: not self.access.dialogs(), 10, what="the report to close")
+        self.assertEqual(self.shown_picture(), before)
+        self.assertIsNone(self.program.process.poll())
+
+
+if __name__ == "__main__":
+    unittest.main()

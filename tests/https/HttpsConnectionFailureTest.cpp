@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "ExchangeFixtures.h"
+#include "ExchangeMessages.h"
+#include "LocalListeners.h"
+#include "TemporaryFolder.h"
+
+namespace glyphwell::testing {
+namespace {
+
+ServiceEndpoint Loopback(int port) { return ServiceEndpoint{"127.0.0.1", port, {}}; }
+
+TEST(ConnectionFailure, RefusedIsSocketError111) {
+    RefusingPort port;
+    EXPECT_EQ(FailureOf(Loopback(port.Port()), QuickPost(GeneralPath)),
+              "Socket Error # 111\r\nConnection refused.");
+}
+
+TEST(ConnectionFailure, UnresolvableHostIsHostNotFound) {
+    EXPECT_EQ(FailureOf(ServiceEndpoint{"nonexistent.invalid", 443, {}}, QuickPost(GeneralPath)),
+              "Socket Error # 11001\r\nHost not found.");
+}
+
+HttpsPost ShortConnectTimeout() {
+    HttpsPost post = QuickPost(GeneralPath);
+    post.connectTimeout = 400ms;
+    return post;
+}
+
+TEST(ConnectionFailure, NoAnswerToTheConnectionTimesOut) {
+    FullListener listener;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FailureOf(Loopback(listener.Port()), ShortConnectTimeout()),
+              ConnectTimedOutMessage);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);  // guard against hanging only
+}
+
+TEST(ConnectionFailure, NoAnswerToTheTlsHandshakeTimesOut) {
+    // The connect time-out covers the handshake, not only TCP.
+    SilentListener listener;
+    EXPECT_EQ(FailureOf(Loopback(listener.Port()), ShortConnectTimeout()),
+              ConnectTimedOutMessage);
+}
+
+TEST(ConnectionFailure, UnreadableCaBundleIsATlsFailure) {
+    TemporaryFolder folder;
+    TestService service;
+    ServiceEndpoint endpoint = EndpointOf(service);
+    endpoint.caBundle = (folder / "missing.pem").string();
+    const std::string message = FailureOf(endpoint, QuickPost(GeneralPath));
+    EXPECT_TRUE(message.starts_with(TlsFailurePrefix)) << message;
+    EXPECT_TRUE(service.Requests().empty());
+}
+
+}  // namespace
+}  // namespace glyphwell::testing

@@ -1,0 +1,272 @@
+#!/usr/bin/python3
+"""Writes the decoder tests' pictures into the folder named on the command line.
+
+JPEG files and the animated GIF come from Pillow; PNG and the other GIF files are
+written byte by byte here, because their exact structure (bit depth, tRNS, interlacing,
+screen and frame sizes, background index) is what the tests are about.
+"""
+import io
+import random
+import struct
+import sys
+import zlib
+from pathlib import Path
+
+from PIL import Image
+
+OUT = Path(sys.argv[1])
+
+
+# ---------------------------------------------------------------- PNG
+
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+CHANNELS = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}
+
+
+def chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+
+def pack_row(pixels, depth):
+    """pixels: list of sample tuples; filter byte 0 in front."""
+    samples = [s for pixel in pixels for s in pixel]
+    if depth == 16:
+        return b"\0" + b"".join(struct.pack(">H", s) for s in samples)
+    if depth == 8:
+        return b"\0" + bytes(samples)
+    out, acc, bits = bytearray(), 0, 0
+    for s in samples:
+        acc = (acc << depth) | s
+        bits += depth
+        if bits == 8:
+            out.append(acc)
+            acc, bits = 0, 0
+    if bits:
+        out.append(acc << (8 - bits))
+    return b"\0" + bytes(out)
+
+
+def png(name, rows, color_type, depth, palette=None, trns=None, interlace=False, width=None, height=None,
+        data=None):
+    """rows: list of rows of sample tuples. width/height override the header only."""
+    h = len(rows)
+    w = len(rows[0]) if rows else 0
+    raw = b""
+    if data is None:
+        if interlace:
+            for x0, y0, dx, dy in ADAM7:
+                sub = [row[x0::dx] for row in rows[y0::dy]]
+                if sub and sub[0]:
+                    raw += b"".join(pack_row(r, depth) for r in sub)
+        else:
+            raw = b"".join(pack_row(r, depth) for r in rows)
+        data = zlib.compress(raw, 9)
+    ihdr = struct.pack(">IIBBBBB", width or w, height or h, depth, color_type, 0, 0, 1 if interlace else 0)
+    out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr)
+    if palette is not None:
+        out += chunk(b"PLTE", bytes(c for rgb in palette for c in rgb))
+    if trns is not None:
+        out += chunk(b"tRNS", trns)
+    out += chunk(b"IDAT", data) + chunk(b"IEND", b"")
+    (OUT / name).write_bytes(out)
+    return out
+
+
+def g(*values):
+    return [(v,) for v in values]
+
+
+def make_pngs():
+    png("rgba.png", [[(200, 100, 50, 0), (200, 100, 50, 128), (10, 20, 30, 255), (255, 255, 255, 255)]], 6, 8)
+    png("rgba16.png", [[(0xC812, 0x6434, 0x3256, 0xFFFF), (0xC800, 0x6400, 0x3200, 0x8000)]], 6, 16)
+    png("la.png", [[(200, 0), (200, 51), (90, 255)]], 4, 8)
+    palette4 = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (250, 250, 250)]
+    png("palette-trns-several.png", [g(0, 1, 2, 3)], 3, 8, palette4, bytes([0, 128, 255]))
+    png("palette-trns-one.png", [g(0, 1, 2)], 3, 8, palette4[:3], bytes([255, 0]))
+    png("palette-trns-opaque.png", [g(0, 1, 2)], 3, 8, palette4[:3], bytes([255, 255, 255]))
+    png("rgb-trns.png", [[(10, 20, 30), (40, 50, 60)]], 2, 8, trns=struct.pack(">HHH", 10, 20, 30))
+    png("grey-trns.png", [g(77, 78)], 0, 8, trns=struct.pack(">H", 77))
+    png("grey4-trns.png", [g(3, 4)], 0, 4, trns=struct.pack(">H", 3))
+    png("grey1.png", [g(1, 0, 1, 1, 0, 0, 0, 0, 1, 1), g(0, 1, 0, 0, 0, 0, 0, 0, 0, 1)], 0, 1)
+    png("palette1.png", [g(0, 1, 1, 0)], 3, 1, [(255, 0, 0), (0, 128, 0)])
+    png("grey2.png", [g(0, 1, 2, 3, 1)], 0, 2)
+    png("palette2.png", [g(2, 0, 1)], 3, 2, [(1, 2, 3), (4, 5, 6), (7, 8, 9)])
+    png("grey4.png", [g(*range(16))], 0, 4)
+    png("palette4.png", [g(5, 0, 3)], 3, 4, [(i * 10, i * 11, i * 12) for i in range(6)])
+    png("grey8.png", [g(0, 128, 255)], 0, 8)
+    png("grey16.png", [g(0x1234, 0xABCD)], 0, 16)
+    png("rgb8.png", [[(255, 0, 0), (0, 255, 0), (0, 0, 255)], [(1, 2, 3), (4, 5, 6), (7, 8, 9)]], 2, 8)
+    png("rgb16.png", [[(0xFF01, 0x8002, 0x0103), (0x0000, 0xFFFF, 0x7F7F)]], 2, 16)
+    png("palette8.png", [g(0, 199, 100)], 3, 8, [(i, 255 - i, i // 2) for i in range(200)])
+    # Adam7: every pixel different, so a wrongly placed pass shows.
+    big = [[((x * 16 + y) % 256, (x * 3) % 256, (y * 5) % 256) for x in range(11)] for y in range(9)]
+    png("rgb8-interlaced.png", big, 2, 8, interlace=True)
+    grey2 = [g(*[(x + y) % 4 for x in range(11)]) for y in range(9)]
+    png("grey2-interlaced.png", grey2, 0, 2, interlace=True)
+    # Damaged and oversized ones.
+    noise = random.Random(7)
+    rows = [[tuple(noise.randrange(256) for _ in range(3)) for _ in range(64)] for _ in range(64)]
+    whole = png("noise.png", rows, 2, 8)
+    (OUT / "truncated.png").write_bytes(whole[: len(whole) // 2])
+    png("huge.png", [g(0)], 0, 8, width=100000, height=100000)
+    bad = bytearray(whole)
+    bad[29] ^= 0xFF  # inside the IHDR checksum
+    (OUT / "bad-crc.png").write_bytes(bytes(bad))
+    png("ten-by-ten.png", [g(*[0] * 10)] * 10, 0, 8)
+
+
+# ---------------------------------------------------------------- GIF
+
+def lzw(indices, min_size):
+    """Codes that never grow past min_size + 1 bits: a clear code before the table
+    would need wider codes."""
+    clear, end = 1 << min_size, (1 << min_size) + 1
+    width = min_size + 1
+    room = (1 << width) - (end + 1) - 1
+    codes = [clear]
+    for i, index in enumerate(indices):
+        if i and i % room == 0:
+            codes.append(clear)
+        codes.append(index)
+    codes.append(end)
+    out, acc, bits = bytearray(), 0, 0
+    for code in codes:
+        acc |= code << bits
+        bits += width
+        while bits >= 8:
+            out.append(acc & 0xFF)
+            acc >>= 8
+            bits -= 8
+    if bits:
+        out.append(acc)
+    blocks = b"".join(bytes([len(out[i:i + 255])]) + out[i:i + 255] for i in range(0, len(out), 255))
+    return bytes([min_size]) + blocks + b"\0"
+
+
+def table_bits(table):
+    bits = 1
+    while (1 << bits) < len(table):
+        bits += 1
+    return bits
+
+
+def table_bytes(table):
+    padded = list(table) + [(0, 0, 0)] * ((1 << table_bits(table)) - len(table))
+    return bytes(c for rgb in padded for c in rgb)
+
+
+def gif(name, screen, rows, global_table=None, background=0, local_table=None, offset=(0, 0),
+        transparent=None, interlace=False, frame_size=None):
+    sw, sh = screen
+    out = b"GIF89a" + struct.pack("<HH", sw, sh)
+    flags = 0
+    if global_table is not None:
+        flags = 0x80 | 0x70 | (table_bits(global_table) - 1)
+    out += bytes([flags, background, 0])
+    if global_table is not None:
+        out += table_bytes(global_table)
+    if transparent is not None:
+        out += b"\x21\xF9\x04" + bytes([1, 0, 0, transparent, 0])
+    fw, fh = frame_size or (len(rows[0]), len(rows))
+    flags = 0x40 if interlace else 0
+    if local_table is not None:
+        flags |= 0x80 | (table_bits(local_table) - 1)
+    out += b"\x2C" + struct.pack("<HHHH", offset[0], offset[1], fw, fh) + bytes([flags])
+    if local_table is not None:
+        out += table_bytes(local_table)
+    stored = rows
+    if interlace:
+        stored = [rows[y] for start, step in ((0, 8), (4, 8), (2, 4), (1, 2)) for y in range(start, len(rows), step)]
+    used = local_table if local_table is not None else global_table
+    out += lzw([i for row in stored for i in row], max(2, table_bits(used or [0, 0])))
+    out += b"\x3B"
+    (OUT / name).write_bytes(out)
+    return out
+
+
+def make_gifs():
+    rgbw = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)]
+    gif("full.gif", (4, 2), [[0, 1, 2, 3], [3, 2, 1, 0]], rgbw, background=1)
+    gif("full-local.gif", (2, 1), [[0, 1]], rgbw, local_table=[(9, 8, 7), (6, 5, 4)])
+    gif("transparent.gif", (4, 2), [[0, 1, 2, 3], [1, 1, 0, 0]], rgbw, background=2, transparent=1)
+    gif("offset.gif", (6, 4), [[0, 1], [2, 0]], rgbw, background=2, offset=(3, 1))
+    gif("offset-transparent-no-global.gif", (5, 3), [[0, 1], [1, 0]], None,
+        local_table=[(10, 20, 30), (40, 50, 60)], offset=(1, 1), transparent=1)
+    gif("interlaced.gif", (2, 10), [[y % 4, (y + 1) % 4] for y in range(10)], rgbw, interlace=True)
+    gif("frame-past-screen.gif", (3, 3), [[0, 1, 2, 3]] * 4, rgbw, offset=(1, 1))
+    gif("no-table.gif", (2, 1), [[0, 1]], None)
+    gif("ten-by-ten.gif", (10, 10), [[0] * 10] * 10, rgbw)
+    whole = gif("noise.gif", (64, 64), [[(x * y) % 4 for x in range(64)] for y in range(64)], rgbw)
+    (OUT / "truncated.gif").write_bytes(whole[: len(whole) // 2])
+    (OUT / "huge.gif").write_bytes(b"GIF89a" + struct.pack("<HH", 65535, 65535) + b"\0\0\0" +
+                                   b"\x2C" + struct.pack("<HHHH", 0, 0, 1, 1) + b"\0" + b"\x3B")
+    (OUT / "no-image.gif").write_bytes(b"GIF89a\x02\x00\x02\x00\x80\x00\x00" + bytes(6) + b"\x3B")
+    frames = [Image.new("RGB", (6, 4), c) for c in ((255, 0, 0), (0, 0, 255), (0, 255, 0))]
+    frames[0].save(OUT / "animated.gif", save_all=True, append_images=frames[1:], duration=100, loop=0)
+
+
+# ---------------------------------------------------------------- JPEG
+
+def halves(mode, size, left, right):
+    picture = Image.new(mode, size, left)
+    picture.paste(Image.new(mode, (size[0] // 2, size[1]), right), (size[0] // 2, 0))
+    return picture
+
+
+def without_adobe_marker(data):
+    """The same JPEG without its APP14 "Adobe" segment."""
+    out, i = bytearray(data[:2]), 2
+    while i < len(data):
+        marker, length = data[i + 1], struct.unpack(">H", data[i + 2:i + 4])[0]
+        segment = data[i:i + 2 + length]
+        if marker != 0xEE:
+            out += segment
+        i += 2 + length
+        if marker == 0xDA:
+            out += data[i:]
+            break
+    return bytes(out)
+
+
+def jpeg_bytes(picture, **options):
+    buffer = io.BytesIO()
+    picture.save(buffer, "JPEG", quality=95, **options)
+    return buffer.getvalue()
+
+
+def set_jpeg_size(data, width, height):
+    """The SOF segment's size fields rewritten."""
+    out, i = bytearray(data), 2
+    while i < len(out):
+        marker, length = out[i + 1], struct.unpack(">H", out[i + 2:i + 4])[0]
+        if marker in (0xC0, 0xC1, 0xC2):
+            out[i + 5:i + 9] = struct.pack(">HH", height, width)
+            return bytes(out)
+        i += 2 + length
+    raise ValueError("no SOF")
+
+
+def make_jpegs():
+    (OUT / "rgb.jpg").write_bytes(jpeg_bytes(halves("RGB", (16, 8), (255, 0, 0), (0, 0, 255)), subsampling=0))
+    (OUT / "progressive.jpg").write_bytes(
+        jpeg_bytes(halves("RGB", (16, 8), (0, 255, 0), (255, 255, 0)), subsampling=0, progressive=True))
+    (OUT / "grey.jpg").write_bytes(jpeg_bytes(halves("L", (16, 8), 40, 200)))
+    cmyk = jpeg_bytes(halves("CMYK", (16, 8), (0, 0, 0, 0), (255, 0, 0, 0)))
+    (OUT / "cmyk.jpg").write_bytes(cmyk)
+    (OUT / "cmyk-plain.jpg").write_bytes(
+        without_adobe_marker(jpeg_bytes(halves("CMYK", (16, 8), (0, 0, 0, 0), (255, 255, 255, 255)))))
+    noise = random.Random(11)
+    picture = Image.frombytes("RGB", (64, 64), bytes(noise.randrange(256) for _ in range(64 * 64 * 3)))
+    whole = jpeg_bytes(picture)
+    (OUT / "truncated.jpg").write_bytes(whole[: len(whole) // 2])
+    (OUT / "huge.jpg").write_bytes(set_jpeg_size(jpeg_bytes(Image.new("RGB", (8, 8))), 65000, 65000))
+    (OUT / "ten-by-ten.jpg").write_bytes(jpeg_bytes(Image.new("RGB", (10, 10))))
+    (OUT / "damaged.jpg").write_bytes(b"\xFF\xD8\xFF\xC0\x00\x03\xFF\xFF\xFF\xFF\xFF")
+
+
+OUT.mkdir(parents=True, exist_ok=True)
+make_pngs()
+make_gifs()
+make_jpegs()
+(OUT / "empty.bin").write_bytes(b"")

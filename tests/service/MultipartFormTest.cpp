@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "MultipartForm.h"
+#include "QuotedPrintable.h"
+#include "ServiceConstants.h"
+
+namespace glyphwell {
+namespace {
+
+TEST(MultipartBoundary, IsEightHyphensAndTheClockDigits) {
+    EXPECT_EQ(MultipartBoundary(LocalDateTime{2019, 11, 1, 12, 0, 0, 0}),
+              "--------110119120000000");
+    EXPECT_EQ(MultipartBoundary(LocalDateTime{2007, 3, 9, 4, 5, 6, 7}), "--------030907040506007");
+    EXPECT_EQ(MultipartBoundary(LocalDateTime{2100, 12, 31, 23, 59, 59, 999}),
+              "--------123100235959999");
+}
+
+TEST(TokenRequestContentType, NamesTheBoundary) {
+    EXPECT_EQ(TokenRequestContentType("--------110119120000000"),
+              "multipart/form-data; boundary=--------110119120000000");
+}
+
+constexpr std::string_view Boundary = "--------110119120000000";
+
+TEST(TokenRequestBody, TypicalCredentialsByteForByte) {
+    const std::string expected =
+        "----------110119120000000\r\n"
+        "Content-Disposition: form-data; name=\"grant_type\"\r\n"
+        "Content-Type: text/plain\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n"
+        "\r\n"
+        "client_credentials\r\n"
+        "----------110119120000000\r\n"
+        "Content-Disposition: form-data; name=\"client_id\"\r\n"
+        "Content-Type: text/plain\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n"
+        "\r\n"
+        "Xq3LmT9vRk2pWz7cYb4nHs8J\r\n"
+        "----------110119120000000\r\n"
+        "Content-Disposition: form-data; name=\"client_secret\"\r\n"
+        "Content-Type: text/plain\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n"
+        "\r\n"
+        "a7Fk2LpQ9xZr4TmW8vBn3CsJ6hYd1GeU\r\n"
+        "----------110119120000000--\r\n";
+    EXPECT_EQ(BuildTokenRequestBody(Boundary, u"Xq3LmT9vRk2pWz7cYb4nHs8J",
+                                    u"a7Fk2LpQ9xZr4TmW8vBn3CsJ6hYd1GeU"),
+              expected);
+}
+
+TEST(TokenRequestBody, EmptyCredentialsAreEmptyParts) {
+    const std::string expected =
+        "----------110119120000000\r\n"
+        "Content-Disposition: form-data; name=\"grant_type\"\r\n"
+        "Content-Type: text/plain\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n"
+        "\r\n"
+        "client_credentials\r\n"
+        "----------110119120000000\r\n"
+        "Content-Disposition: form-data; name=\"client_id\"\r\n"
+        "Content-Type: text/plain\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n"
+        "\r\n"
+        "\r\n"
+        "----------110119120000000\r\n"
+        "Content-Disposition: form-data; name=\"client_secret\"\r\n"
+        "Content-Type: text/plain\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n"
+        "\r\n"
+        "\r\n"
+        "----------110119120000000--\r\n";
+    EXPECT_EQ(BuildTokenRequestBody(Boundary, u"", u""), expected);
+}
+
+TEST(ServiceConstants, TokenEndpointAndTimeouts) {
+    EXPECT_EQ(TokenPath, "/oauth/2.0/token");
+    EXPECT_EQ(TokenTimeout.count(), 15000);
+    EXPECT_EQ(RecognitionTimeout.count(), 65000);
+}
+
+// --- The body as an independent MIME parser reads it ---------------------------------
+
+std::string Hex(std::string_view bytes) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char byte : bytes) {
+        out += Digits[byte >> 4];
+        out += Digits[byte & 0x0F];
+    }
+    return out;
+}
+
+// The bytes a value should decode to: one per UTF-16 code unit, "?" above U+00FF.
+std::string Latin1(std::u16string_view value) {
+    std::string out;
+    for (const char16_t unit : value) {
+        out += unit <= 0xFF ? static_cast<char>(unit) : '?';
+    }
+    return out;
+}
+
+// Python's email package parses the message; per part it prints the field name, the
+// decoded payload in hex and the count of defects it found.
+constexpr const char* ParseScript =
+    "import sys, email.parser, email.policy\n"
+    "msg = email.parser.BytesParser(policy=email.policy.default).parse(open(sys.argv[1], "
+    "'rb'))\n"
+    "print('message', len(msg.defects), repr(msg.preamble), repr(msg.epilogue))\n"
+    "for part in msg.iter_parts():\n"
+    "    name = part.get_param('name', header='content-disposition')\n"
+    "    data = part.get_payload(decode=True)\n"
+    "    print(name, data.hex(), len(part.defects))\n";
+
+std::string RunPythonParser(const std::string& message) {
+    std::string dirTemplate =
+        (std::filesystem::temp_directory_path() / "glyphwell_multipart_XXXXXX").string();
+    if (mkdtemp(dirTemplate.data()) == nullptr) {
+        return "mkdtemp failed";
+    }
+    const std::filesystem::path dir = dirTemplate;
+    std::ofstream(dir / "message.eml", std::ios::binary) << message;
+    std::ofstream(dir / "parse.py", std::ios::binary) << ParseScript;
+    const std::string command = std::string(GLYPHWELL_PYTHON) + " '" + (dir / "parse.py").string() +
+                                "' '" + (dir / "message.eml").string() + "' 2>&1";
+    std::string output;
+    {
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+        if (pipe) {
+            char buffer[4096];
+            std::size_t read = 0;
+            while ((read = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
+                output.append(buffer, read);
+            }
+        }
+    }
+    std::filesystem::remove_all(dir);
+    return output;
+}
+
+struct CredentialCase {
+    const char* label;
+    std::u16string apiKey;
+    std::u16string secretKey;
+};
+
+void PrintTo(const CredentialCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class TokenRequestBodyParsed : public testing::TestWithParam<CredentialCase> {};
+
+TEST_P(TokenRequestBodyParsed, DecodesToTheSameBytes) {
+    const auto& param = GetParam();
+    const std::string boundary = MultipartBoundary(LocalDateTime{2019, 11, 1, 12, 0, 0, 0});
+    const std::string message = "Content-Type: " + TokenRequestContentType(boundary) +
+                                "\r\nMIME-Version: 1.0\r\n\r\n" +
+                                BuildTokenRequestBody(boundary, param.apiKey, param.secretKey);
+    const std::string expected =
+        "message 0 None ''\n"
+        "grant_type " +
+        Hex("client_credentials") + " 0\n" + "client_id " + Hex(Latin1(param.apiKey)) + " 0\n" +
+        "client_secret " + Hex(Latin1(param.secretKey)) + " 0\n";
+    EXPECT_EQ(RunPythonParser(message), expected);
+}
+
+std::u16string Repeat(std::u16string_view piece, int times) {
+    std::u16string out;
+    for (int i = 0; i < times; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, TokenRequestBodyParsed,
+    testing::Values(CredentialCase{"Typical", u"Xq3LmT9vRk2pWz7cYb4nHs8J",
+                                   u"a7Fk2LpQ9xZr4TmW8vBn3CsJ6hYd1GeU"},
+                    CredentialCase{"Empty", u"", u""},
+                    CredentialCase{"EqualsAndDots", u".a=b.", u"==.="},
+                    CredentialCase{"Whitespace", u" a\tb ", u"\t"},
+                    CredentialCase{"ControlAndHighBytes", std::u16string(u"\0\r\n\x7F\xE9\xFF", 6),
+                                   u"中文\U0001F600"},
+                    CredentialCase{"LongLines", Repeat(u"a", 70) + u"." + Repeat(u"b", 69) + u" ",
+                                   Repeat(u"=", 80) + Repeat(u"x ", 40)},
+                    CredentialCase{"Hyphens", u"--------010101000000000--", u"--x--"}),
+    [](const testing::TestParamInfo<CredentialCase>& caseInfo) {
+        return std::string(caseInfo.param.label);
+    });
+
+}  // namespace
+}  // namespace glyphwell

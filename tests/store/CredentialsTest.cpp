@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Credentials.h"
+#include "DataProtection.h"
+#include "Errors.h"
+#include "ProfileStrings.h"
+#include "StoreTestSupport.h"
+
+namespace glyphwell {
+namespace {
+
+using testing_support::ReadBytes;
+using testing_support::StoreTest;
+using testing_support::WriteBytes;
+
+class CredentialsFile : public StoreTest {
+protected:
+    std::filesystem::path file_ = temp_ / "Config.ini";
+};
+
+TEST_F(CredentialsFile, SavedSecretIsProtectedAndReadBack) {
+    const Credentials saved{"AbCdEfGhIjKlMnOpQrStUvWx", "0123456789abcdefghijABCDEFGHIJkl"};
+    SaveCredentials(file_, saved);
+    const std::string bytes = ReadBytes(file_);
+    EXPECT_EQ(bytes.rfind("[参数]\r\nAppID=AbCdEfGhIjKlMnOpQrStUvWx\r\nSecretKey=", 0), 0u)
+        << bytes;
+    EXPECT_EQ(bytes.find(saved.secretKey), std::string::npos);
+    const std::string stored = ReadProfileString(file_, "参数", "SecretKey");
+    EXPECT_EQ(UnprotectValue(stored), saved.secretKey);
+
+    const Credentials loaded = LoadCredentials(file_);
+    EXPECT_EQ(loaded.appId, saved.appId);
+    EXPECT_EQ(loaded.secretKey, saved.secretKey);
+}
+
+TEST_F(CredentialsFile, EmptyFieldsAreWrittenAsEmptyValues) {
+    SaveCredentials(file_, {"", ""});
+    EXPECT_EQ(ReadBytes(file_), "[参数]\r\nAppID=\r\nSecretKey=\r\n");
+    const Credentials loaded = LoadCredentials(file_);
+    EXPECT_EQ(loaded.appId, "");
+    EXPECT_EQ(loaded.secretKey, "");
+}
+
+TEST_F(CredentialsFile, ClearSecretIsReadAsItStands) {
+    WriteBytes(file_, "[参数]\r\nAppID=id\r\nSecretKey=0123456789abcdefghijABCDEFGHIJkl\r\n");
+    EXPECT_EQ(LoadCredentials(file_).secretKey, "0123456789abcdefghijABCDEFGHIJkl");
+}
+
+TEST_F(CredentialsFile, MissingFileGivesEmptyCredentials) {
+    const Credentials loaded = LoadCredentials(file_);
+    EXPECT_EQ(loaded.appId, "");
+    EXPECT_EQ(loaded.secretKey, "");
+}
+
+TEST_F(CredentialsFile, FailedFirstWriteStopsTheSave) {
+    WriteBytes(temp_ / "plain", "x");
+    const auto file = temp_ / "plain" / "Config.ini";
+    try {
+        SaveCredentials(file, {"id", "secret"});
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.what(), "Unable to write to " + file.string());
+    }
+    EXPECT_FALSE(std::filesystem::exists(KeyFolder())) << "the secret was never protected";
+}
+
+}  // namespace
+}  // namespace glyphwell

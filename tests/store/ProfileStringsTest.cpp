@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Errors.h"
+#include "ProfileStrings.h"
+#include "StoreTestSupport.h"
+
+namespace glyphwell {
+namespace {
+
+using testing_support::ReadBytes;
+using testing_support::StoreTest;
+using testing_support::WriteBytes;
+
+class ProfileFile : public StoreTest {
+protected:
+    void ExpectUnableToWrite(const std::filesystem::path& file) {
+        try {
+            WriteProfileString(file, "参数", "AppID", "x");
+            FAIL() << "no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), "Unable to write to " + file.string());
+        }
+    }
+
+    std::filesystem::path file_ = temp_ / "Config.ini";
+};
+
+TEST_F(ProfileFile, MissingFileReadsEmptyAndIsCreatedByAWrite) {
+    EXPECT_EQ(ReadProfileString(file_, "参数", "AppID"), "");
+    WriteProfileString(file_, "参数", "AppID", "abc");
+    EXPECT_EQ(ReadBytes(file_), "[参数]\r\nAppID=abc\r\n");
+    EXPECT_EQ(ReadProfileString(file_, "参数", "appid"), "abc");
+}
+
+TEST_F(ProfileFile, WriteLeavesTheRestOfTheFileByteForByte) {
+    const std::string before =
+        "; kept\r\n[Window]\r\nLeft=10\r\n\r\n[参数]\r\nAppID=old ; note\r\n\r\n[Z]\nq=1";
+    WriteBytes(file_, before);
+    WriteProfileString(file_, "参数", "AppID", "new");
+    WriteProfileString(file_, "参数", "SecretKey", "");
+    EXPECT_EQ(ReadBytes(file_),
+              "; kept\r\n[Window]\r\nLeft=10\r\n\r\n[参数]\r\nAppID=new\r\nSecretKey=\r\n\r\n"
+              "[Z]\nq=1");
+}
+
+TEST_F(ProfileFile, UnreadableOrMisplacedFileReadsEmpty) {
+    std::filesystem::create_directory(file_);
+    EXPECT_EQ(ReadProfileString(file_, "参数", "AppID"), "");
+    EXPECT_EQ(ReadProfileString(temp_ / "none" / "Config.ini", "参数", "AppID"), "");
+}
+
+TEST_F(ProfileFile, FolderInTheFilesPlaceCannotBeWritten) {
+    std::filesystem::create_directory(file_);
+    ExpectUnableToWrite(file_);
+}
+
+TEST_F(ProfileFile, ParentThatIsAFileCannotBeWritten) {
+    WriteBytes(temp_ / "plain", "x");
+    ExpectUnableToWrite(temp_ / "plain" / "Config.ini");
+}
+
+TEST_F(ProfileFile, ReadOnlyFolderKeepsTheOldFile) {
+    if (testing_support::RunningAsRoot()) {
+        GTEST_SKIP() << "permissions do not stop root";
+    }
+    WriteBytes(file_, "[参数]\r\nAppID=old\r\n");
+    std::filesystem::permissions(
+        temp_.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    ExpectUnableToWrite(file_);
+    std::filesystem::permissions(temp_.Path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(ReadBytes(file_), "[参数]\r\nAppID=old\r\n");
+}
+
+}  // namespace
+}  // namespace glyphwell
