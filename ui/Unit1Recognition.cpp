@@ -1,8 +1,80 @@
+#include <QApplication>
+
+#include "BlockingCall.h"
+#include "BusyCursor.h"
+#include "HttpsExchange.h"
+#include "ImagePayload.h"
+#include "MessageBoxes.h"
+#include "RecognitionBody.h"
+#include "RecognitionKinds.h"
+#include "ResultExtraction.h"
+#include "ServiceConstants.h"
 #include "Unit1.h"
+#include "Utf8.h"
 
 // The recognition request: Button2Click.
 namespace glyphwell {
+namespace {
 
-void TForm1::Button2Click() {}
+// While a recognition runs: the button off, the status text, the hourglass; all undone on
+// every way out, before an error goes on to the report.
+class RecognitionBusyState {
+public:
+    RecognitionBusyState(QPushButton& button, TForm1& form) : button_(button), form_(form) {
+        button_.setEnabled(false);
+        form_.SetStatusText(QStringLiteral("正在识别请稍候..."));
+        QApplication::processEvents();  // paint both before the exchange begins
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~RecognitionBusyState() {
+        QApplication::restoreOverrideCursor();
+        button_.setEnabled(true);
+        form_.SetStatusText(QStringLiteral("..."));
+    }
+    RecognitionBusyState(const RecognitionBusyState&) = delete;
+    RecognitionBusyState& operator=(const RecognitionBusyState&) = delete;
+
+private:
+    QPushButton& button_;
+    TForm1& form_;
+};
+
+}  // namespace
+
+void TForm1::Button2Click() {
+    Memo1.clear();
+    if (Edit_Token.text().isEmpty()) {
+        Button_GetTokenClick();
+    }
+    imageBase64_.clear();  // the previous payload goes before the new one is built
+    imageBase64_ = ImageToBase64(previewPicture_ ? &*previewPicture_ : nullptr);
+    if (imageBase64_.empty()) {
+        ShowPlainMessage(QStringLiteral("请先粘贴或者导入图片"));
+        return;
+    }
+
+    std::string reply;
+    {
+        const RecognitionBusyState busy(Button2, *this);
+        const std::string body = BuildRecognitionBody(imageBase64_);
+        const int kind = ComboBox1.currentIndex();
+        setWindowTitle(ComboBox1.currentText() + QStringLiteral(" 接口:") + QString::number(kind));
+        // The token goes into the query exactly as the field holds it.
+        const std::string pathAndQuery = std::string(RecognitionKinds.at(kind).endpointPath) +
+                                         "?access_token=" + Edit_Token.text().toStdString();
+        const ServiceEndpoint endpoint = ServiceEndpointFromEnvironment();
+        reply = RunWithoutInput([&] {
+            return DecodeUtf8Strict(PostHttps(
+                endpoint, HttpsPost{pathAndQuery, "application/x-www-form-urlencoded", body,
+                                    RecognitionTimeout, RecognitionTimeout}));
+        });
+    }
+
+    QStringList lines;
+    for (const std::string& line : ExtractResultLines(reply)) {
+        lines << QString::fromStdString(line);
+    }
+    Memo1.setPlainText(lines.join(QLatin1Char('\n')));
+}
 
 }  // namespace glyphwell

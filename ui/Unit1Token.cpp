@@ -1,8 +1,65 @@
+#include <QApplication>
+
+#include "BlockingCall.h"
+#include "BusyCursor.h"
+#include "HttpsExchange.h"
+#include "LocalClock.h"
+#include "MessageBoxes.h"
+#include "MultipartForm.h"
+#include "ProductSettings.h"
+#include "ServiceConstants.h"
+#include "TokenCache.h"
+#include "TokenExtraction.h"
 #include "Unit1.h"
+#include "Utf8.h"
 
 // The access token request: Button_GetTokenClick.
 namespace glyphwell {
+namespace {
 
-void TForm1::Button_GetTokenClick() {}
+// The reply text of the token request; any failure of the exchange throws.
+std::string PostTokenRequest(const std::u16string& apiKey, const std::u16string& secretKey) {
+    const std::string boundary = MultipartBoundary(LocalNow());
+    const std::string body = BuildTokenRequestBody(boundary, apiKey, secretKey);
+    const std::string contentType = TokenRequestContentType(boundary);
+    const ServiceEndpoint endpoint = ServiceEndpointFromEnvironment();
+    return RunWithoutInput([&] {
+        return DecodeUtf8Strict(PostHttps(
+            endpoint, HttpsPost{TokenPath, contentType, body, TokenTimeout, TokenTimeout}));
+    });
+}
+
+}  // namespace
+
+void TForm1::Button_GetTokenClick() {
+    if (!Edit_Token.text().isEmpty()) {
+        ShowPlainMessage(QStringLiteral("当前已经有token了，请不要重复申请"));
+        return;
+    }
+    SetStatusText(QStringLiteral("正在获取token请稍候..."));
+    QApplication::processEvents();
+    const BusyCursor busy;
+
+    std::string reply;
+    try {
+        reply = PostTokenRequest(Edit_AppID.text().toStdU16String(),
+                                 Edit_SecretKey.text().toStdU16String());
+    } catch (const std::exception&) {
+        // Reported in the status bar only; the caller goes on without a token.
+        SetStatusText(QStringLiteral("获取token出错,请联系客服") +
+                      QString::fromUtf8(settings::SupportContact.data(),
+                                        static_cast<qsizetype>(settings::SupportContact.size())));
+        return;
+    }
+    SetStatusText(QString());
+
+    const std::optional<std::string> token = ExtractAccessToken(reply);
+    if (!token) {
+        ShowPlainMessage(QStringLiteral("取得的token为空"));
+        return;
+    }
+    Edit_Token.setText(QString::fromStdString(*token));
+    SaveTokenCache(TokenCachePath(), *token, LocalSecondsNow() + TokenLifetimeSeconds);
+}
 
 }  // namespace glyphwell

@@ -262,7 +262,8 @@ def make_jpegs():
     (OUT / "truncated.jpg").write_bytes(whole[: len(whole) // 2])
     (OUT / "huge.jpg").write_bytes(set_jpeg_size(jpeg_bytes(Image.new("RGB", (8, 8))), 65000, 65000))
     (OUT / "ten-by-ten.jpg").write_bytes(jpeg_bytes(Image.new("RGB", (10, 10))))
-    (OUT / "damaged.jpg").write_bytes(b"\xFF\xD8\xFF\xC0\x00\x03\xFF\xFF\xFF\xFF\xFF")
+    # A frame header whose length does not fit its component count.
+    (OUT / "damaged.jpg").write_bytes(b"\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x10\x00\x10\x05" + bytes(32))
 
 
 OUT.mkdir(parents=True, exist_ok=True)
