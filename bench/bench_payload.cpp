@@ -47,7 +47,8 @@ const std::vector<std::uint8_t>& FileImage() {
 }
 
 const std::string& Payload() {
-    static const std::string payload = glyphwell::EncodeBase64Ansi(FileImage().data(), FileImage().size());
+    static const std::string payload =
+        glyphwell::EncodeBase64Ansi(FileImage().data(), FileImage().size());
     return payload;
 }
 
@@ -61,7 +62,8 @@ void BM_EvpEncodeBlock(benchmark::State& state) {
     const auto& file = FileImage();
     std::vector<unsigned char> text(4 * ((file.size() + 2) / 3) + 1);
     for (auto _ : state) {
-        const int written = EVP_EncodeBlock(text.data(), file.data(), static_cast<int>(file.size()));
+        const int written =
+            EVP_EncodeBlock(text.data(), file.data(), static_cast<int>(file.size()));
         benchmark::DoNotOptimize(written);
         benchmark::ClobberMemory();
     }
@@ -87,7 +89,8 @@ void BM_EvpEncodeBlockFreshBuffer(benchmark::State& state) {
     const auto& file = FileImage();
     for (auto _ : state) {
         std::vector<unsigned char> text(4 * ((file.size() + 2) / 3) + 1);
-        const int written = EVP_EncodeBlock(text.data(), file.data(), static_cast<int>(file.size()));
+        const int written =
+            EVP_EncodeBlock(text.data(), file.data(), static_cast<int>(file.size()));
         benchmark::DoNotOptimize(written);
         benchmark::ClobberMemory();
     }
@@ -152,16 +155,27 @@ void BM_BuildRecognitionBody(benchmark::State& state) {
 BENCHMARK(BM_BuildRecognitionBody)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Exactly one press and nothing prepared but the capture: run each alone under
-// /usr/bin/time -v to read the peak memory of the pipeline.
+// /usr/bin/time -v to read the peak memory of the pipeline; BM_CaptureOnly gives the
+// baseline (the capture itself).
+void BM_CaptureOnly(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Capture4K().pixels.data());
+    }
+}
+BENCHMARK(BM_CaptureOnly)->Iterations(1);
+
 void BM_OnePress(benchmark::State& state) {
     const PreviewBitmap& capture = Capture4K();
+    std::size_t payloadSize = 0;
+    std::size_t bodySize = 0;
     for (auto _ : state) {
         const glyphwell::RecognitionPayload sent = glyphwell::BuildRecognitionPayload(&capture);
-        benchmark::DoNotOptimize(sent.body.data());
-        state.counters["file"] = static_cast<double>(glyphwell::WriteBitmapFile(capture).size());
-        state.counters["payload"] = static_cast<double>(sent.imageBase64.size());
-        state.counters["body"] = static_cast<double>(sent.body.size());
+        payloadSize = sent.imageBase64.size();
+        bodySize = sent.body.size();
     }
+    state.counters["file"] = static_cast<double>(54 + capture.pixels.size());
+    state.counters["payload"] = static_cast<double>(payloadSize);
+    state.counters["body"] = static_cast<double>(bodySize);
 }
 BENCHMARK(BM_OnePress)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -21,9 +21,9 @@ __attribute__((target("avx2"))) __m256i EncodeBlock(const std::uint8_t* in) {
     __m256i bytes = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
     // Each 3-byte group s0 s1 s2 into one 32-bit lane as s1 s0 s2 s1: the 16-bit words
     // then hold s0s1 and s1s2 big-endian, with the four 6-bit fields at known places.
-    bytes = _mm256_shuffle_epi8(bytes, _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9,
-                                                        11, 10, 1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8,
-                                                        7, 10, 9, 11, 10));
+    bytes = _mm256_shuffle_epi8(
+        bytes, _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0, 2, 1, 4, 3,
+                                5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
     // First and third field moved to the low 6 bits of their word by a high multiply,
     // second and fourth to bits 8..13 by a low multiply.
     const __m256i firstThird = _mm256_mulhi_epu16(
@@ -37,9 +37,9 @@ __attribute__((target("avx2"))) __m256i EncodeBlock(const std::uint8_t* in) {
     __m256i slot = _mm256_subs_epu8(indices, _mm256_set1_epi8(51));
     const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(26), indices);
     slot = _mm256_or_si256(slot, _mm256_and_si256(upper, _mm256_set1_epi8(13)));
-    const __m256i offsets = _mm256_setr_epi8(
-        71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 65, 0, 0,  //
-        71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 65, 0, 0);
+    const __m256i offsets =
+        _mm256_setr_epi8(71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 65, 0, 0,  //
+                         71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 65, 0, 0);
     return _mm256_add_epi8(indices, _mm256_shuffle_epi8(offsets, slot));
 }
 
@@ -71,9 +71,13 @@ __attribute__((target("avx2"))) char* EncodeLinesAvx2(const std::uint8_t* in, st
 
 #else
 
-bool HasAvx2LineEncoder() { return false; }
+bool HasAvx2LineEncoder() {
+    return false;
+}
 
-char* EncodeLinesAvx2(const std::uint8_t*, std::size_t, char* out) { return out; }
+char* EncodeLinesAvx2(const std::uint8_t*, std::size_t, char* out) {
+    return out;
+}
 
 #endif
 

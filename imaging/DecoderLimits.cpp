@@ -16,13 +16,11 @@ std::string SizeText(std::uint64_t width, std::uint64_t height) {
 void CheckPictureSize(std::string_view format, std::uint64_t width, std::uint64_t height,
                       std::uint64_t maxPixels) {
     if (width == 0 || height == 0) {
-        throw Error(std::string(format) + " image has no pixels (" + SizeText(width, height) +
-                    ")");
+        throw Error(std::string(format) + " image has no pixels (" + SizeText(width, height) + ")");
     }
     // Each side is at most MaxPictureSide here, so the product cannot overflow.
     if (width > MaxPictureSide || height > MaxPictureSide || width * height > maxPixels) {
-        throw Error(std::string(format) + " image is too large (" + SizeText(width, height) +
-                    ")");
+        throw Error(std::string(format) + " image is too large (" + SizeText(width, height) + ")");
     }
 }
 

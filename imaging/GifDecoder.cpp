@@ -48,7 +48,8 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
         throw std::bad_alloc();
     }
     const char* reason = GifErrorString(code);
-    throw Error(std::string("GIF file is damaged: ") + (reason != nullptr ? reason : "error " + std::to_string(code)));
+    throw Error(std::string("GIF file is damaged: ") +
+                (reason != nullptr ? reason : "error " + std::to_string(code)));
 }
 
 struct FirstFrame {
@@ -219,8 +220,7 @@ PreviewBitmap DecodeGifBytes(std::span<const std::uint8_t> bytes, std::uint64_t 
             }
             // An index past the table's end is drawn black.
             PutPixel(bitmap, x, y,
-                     index < map->ColorCount ? table[static_cast<std::size_t>(index)]
-                                             : RgbQuad{});
+                     index < map->ColorCount ? table[static_cast<std::size_t>(index)] : RgbQuad{});
         }
     }
     return bitmap;

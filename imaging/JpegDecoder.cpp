@@ -1,9 +1,9 @@
 #include "JpegDecoder.h"
 
 // jpeglib.h needs FILE and size_t declared first.
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <csetjmp>
 #include <new>
 #include <vector>
 
@@ -35,7 +35,9 @@ struct JpegSession {
     char message[JMSG_LENGTH_MAX];
 };
 
-JpegSession& SessionOf(j_common_ptr info) { return *static_cast<JpegSession*>(info->client_data); }
+JpegSession& SessionOf(j_common_ptr info) {
+    return *static_cast<JpegSession*>(info->client_data);
+}
 
 [[noreturn]] void Fail(JpegSession& session, Failure failure) {
     session.failure = failure;
@@ -138,14 +140,15 @@ private:
         case Failure::Truncated:
             throw Error("JPEG file is truncated");
         case Failure::TooManyScans:
-            throw Error("JPEG file is damaged: more than " + std::to_string(MaxScans) +
-                        " scans");
+            throw Error("JPEG file is damaged: more than " + std::to_string(MaxScans) + " scans");
         default:
             throw Error(std::string("JPEG file is damaged: ") + session.message);
     }
 }
 
-std::uint8_t MulDiv255(unsigned a, unsigned b) { return static_cast<std::uint8_t>((a * b + 127) / 255); }
+std::uint8_t MulDiv255(unsigned a, unsigned b) {
+    return static_cast<std::uint8_t>((a * b + 127) / 255);
+}
 
 // C, M, Y, K in place to B, G, R, 255. Adobe's files hold 255 - value for each ink.
 void CmykRowToBgr(std::uint8_t* row, std::int32_t width, bool inverted) {
@@ -203,8 +206,8 @@ PreviewBitmap DecodeJpegBytes(std::span<const std::uint8_t> bytes, std::uint64_t
         ThrowFailure(session);
     }
     const int bytesPerPixel = bitmap.bitsPerPixel / 8;
-    if (info.output_components != bytesPerPixel ||
-        info.output_width != info.image_width || info.output_height != info.image_height) {
+    if (info.output_components != bytesPerPixel || info.output_width != info.image_width ||
+        info.output_height != info.image_height) {
         throw Error("JPEG file is damaged: unexpected decoder output");
     }
 

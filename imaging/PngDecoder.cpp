@@ -176,8 +176,7 @@ void PremultiplyRows(PreviewBitmap& bitmap) {
 
 PreviewBitmap DecodePngBytes(std::span<const std::uint8_t> bytes, std::uint64_t maxPixels) {
     constexpr std::size_t SignatureSize = 8;
-    if (bytes.size() < SignatureSize ||
-        png_sig_cmp(bytes.data(), 0, SignatureSize) != 0) {
+    if (bytes.size() < SignatureSize || png_sig_cmp(bytes.data(), 0, SignatureSize) != 0) {
         throw Error(NotThisFormatMessage("PNG", bytes));
     }
     PngSession session{};

@@ -11,7 +11,9 @@ std::uint8_t GreyLevel(unsigned sample, int bitDepth) {
     return static_cast<std::uint8_t>(sample * 255 / ((1u << bitDepth) - 1));
 }
 
-RgbQuad Grey(std::uint8_t level) { return {level, level, level, 0}; }
+RgbQuad Grey(std::uint8_t level) {
+    return {level, level, level, 0};
+}
 
 // An 8-bit value for a tRNS sample, as the pixels themselves will be delivered: the high
 // byte of 16-bit samples, the table's level for grey below 8 bits. Nothing when the

@@ -31,15 +31,19 @@ bool IsTlsFailure(CURLcode code) {
 }
 
 // OpenSSL's own words for the failure. A failed chain check has its verify result; a
-// name mismatch (checked by libcurl after the chain) has none, and gets OpenSSL's text
-// for that case; anything else is in the error buffer after libcurl's "OpenSSL/x.y.z: ".
+// name mismatch is checked by libcurl after the chain (leaving no specific result) and
+// gets OpenSSL's text for that case; anything else is in the error buffer after
+// libcurl's "OpenSSL/x.y.z: ".
 std::string TlsReason(const CurlOutcome& outcome) {
-    if (outcome.code == CURLE_PEER_FAILED_VERIFICATION) {
-        const long result = outcome.verifyResult != X509_V_OK ? outcome.verifyResult
-                                                               : X509_V_ERR_HOSTNAME_MISMATCH;
-        return X509_verify_cert_error_string(result);
-    }
     std::string_view text = outcome.errorText;
+    if (outcome.code == CURLE_PEER_FAILED_VERIFICATION) {
+        if (outcome.verifyResult != X509_V_OK && outcome.verifyResult != X509_V_ERR_UNSPECIFIED) {
+            return X509_verify_cert_error_string(outcome.verifyResult);
+        }
+        if (text.find("host name") != std::string_view::npos) {
+            return X509_verify_cert_error_string(X509_V_ERR_HOSTNAME_MISMATCH);
+        }
+    }
     if (text.starts_with("OpenSSL/")) {
         if (const auto colon = text.find(": "); colon != std::string_view::npos) {
             text.remove_prefix(colon + 2);

@@ -2,21 +2,45 @@
 
 #include <new>
 
-#include "ExchangeMessages.h"
 #include "Errors.h"
+#include "ExchangeMessages.h"
 
 namespace glyphwell {
 
-CurlEasy NewCurlEasy() {
+namespace {
+
+void InitialiseOnce() {
     static const CURLcode initResult = curl_global_init(CURL_GLOBAL_DEFAULT);
     if (initResult != CURLE_OK) {
         throw Error(std::string(CouldNotLoadTlsMessage));
     }
+}
+
+}  // namespace
+
+CurlEasy NewCurlEasy() {
+    InitialiseOnce();
     CurlEasy handle(curl_easy_init());
     if (!handle) {
         throw Error(std::string(CouldNotLoadTlsMessage));
     }
     return handle;
+}
+
+CurlMulti NewCurlMulti() {
+    InitialiseOnce();
+    CurlMulti handle(curl_multi_init());
+    if (!handle) {
+        throw std::bad_alloc();
+    }
+    return handle;
+}
+
+CurlAttachment::CurlAttachment(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) {
+    const CURLMcode result = curl_multi_add_handle(multi, easy);
+    if (result != CURLM_OK) {
+        throw Error(curl_multi_strerror(result));
+    }
 }
 
 void AppendHeader(CurlHeaderList& list, const char* line) {

@@ -2,6 +2,7 @@
 
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <utility>
@@ -18,20 +19,16 @@ constexpr const char* AcceptLine =
     "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
 constexpr const char* UserAgentLine = "User-Agent: Mozilla/3.0 (compatible; Indy Library)";
 
+using Clock = std::chrono::steady_clock;
+
 // The state the callbacks of one transfer share. Callbacks are C functions: nothing may
 // be thrown through libcurl, so a failure inside one is kept and rethrown afterwards.
 struct Exchange {
-    using Clock = std::chrono::steady_clock;
-
     CURL* handle = nullptr;
-    std::chrono::milliseconds readTimeout{};
     std::string body;
     std::string statusLine;
     std::exception_ptr callbackFailure;
-
-    curl_off_t bytesMoved = -1;
     Clock::time_point lastMovement = Clock::now();
-    bool readTimedOut = false;
 
     void Moved() { lastMovement = Clock::now(); }
 };
@@ -64,7 +61,6 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
     const size_t length = size * count;
     try {
         std::string_view line(data, length);
-        exchange.Moved();
         // Every status line, interim ones included, passes here; the last one counts.
         if (line.starts_with("HTTP/")) {
             while (line.ends_with('\n') || line.ends_with('\r')) {
@@ -96,30 +92,8 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
     return length;
 }
 
-// The read time-out: stop when no byte has moved for that long once the connection is
-// up (until then the connect time-out rules). Not a deadline for the whole exchange.
-int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
-    auto& exchange = *static_cast<Exchange*>(user);
-    curl_off_t connectedAfter = 0;
-    curl_easy_getinfo(exchange.handle, CURLINFO_APPCONNECT_TIME_T, &connectedAfter);
-    if (connectedAfter == 0) {
-        exchange.Moved();
-        return 0;
-    }
-    if (downloaded + uploaded != exchange.bytesMoved) {
-        exchange.bytesMoved = downloaded + uploaded;
-        exchange.Moved();
-        return 0;
-    }
-    if (Exchange::Clock::now() - exchange.lastMovement >= exchange.readTimeout) {
-        exchange.readTimedOut = true;
-        return 1;
-    }
-    return 0;
-}
-
-// Every TLS record read or written counts as movement, so a status line or header that
-// arrives in slow pieces is not mistaken for silence (libcurl counts body bytes only).
+// Every TLS record read or written counts as movement for the read time-out, whether
+// it carries handshake, header or body bytes, and however small it is.
 void OnTlsRecord(int, int, int contentType, const void*, size_t, SSL*, void* user) {
     if (contentType == SSL3_RT_HEADER) {
         static_cast<Exchange*>(user)->Moved();
@@ -130,6 +104,57 @@ CURLcode OnTlsContext(CURL*, void* context, void* user) {
     SSL_CTX_set_msg_callback(static_cast<SSL_CTX*>(context), OnTlsRecord);
     SSL_CTX_set_msg_callback_arg(static_cast<SSL_CTX*>(context), user);
     return CURLE_OK;
+}
+
+bool Connected(CURL* handle) {
+    curl_off_t connectedAfter = 0;
+    curl_easy_getinfo(handle, CURLINFO_APPCONNECT_TIME_T, &connectedAfter);
+    return connectedAfter != 0;
+}
+
+struct TransferEnd {
+    CURLcode code = CURLE_OK;
+    bool readTimedOut = false;
+};
+
+// Drives the transfer ourselves rather than through curl_easy_perform, whose loop only
+// looks at the clock about once a second: here the read time-out ends the wait on
+// time. Until the connection is up, the connect time-out (libcurl's) rules instead.
+TransferEnd RunTransfer(CURLM* multi, CURL* handle, Exchange& exchange,
+                        std::chrono::milliseconds readTimeout) {
+    for (;;) {
+        int running = 0;
+        const CURLMcode performed = curl_multi_perform(multi, &running);
+        if (performed != CURLM_OK) {
+            throw Error(curl_multi_strerror(performed));
+        }
+        if (running == 0) {
+            break;
+        }
+        auto wait = std::chrono::milliseconds(1000);
+        if (Connected(handle)) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                exchange.lastMovement + readTimeout - Clock::now());
+            if (left.count() <= 0) {
+                return TransferEnd{CURLE_OK, true};
+            }
+            wait = std::min(wait, left);
+        } else {
+            exchange.Moved();
+        }
+        const CURLMcode polled =
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+        if (polled != CURLM_OK) {
+            throw Error(curl_multi_strerror(polled));
+        }
+    }
+    int queued = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg == CURLMSG_DONE) {
+            return TransferEnd{message->data.result, false};
+        }
+    }
+    return TransferEnd{};
 }
 
 template <typename Value>
@@ -161,9 +186,9 @@ std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post) {
     const CurlHeaderList headers = RequestHeaders(endpoint, post);
     std::array<char, CURL_ERROR_SIZE> errorText{};
     Exchange exchange;
-    exchange.readTimeout = post.readTimeout;
 
-    // Declared last, so released first: it points at everything above.
+    // Declared after what they point at, so released before it; the attachment last of
+    // all, so it is undone before either handle goes.
     const CurlEasy easy = NewCurlEasy();
     CURL* handle = easy.get();
     exchange.handle = handle;
@@ -186,7 +211,8 @@ std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post) {
     Set(handle, CURLOPT_FORBID_REUSE, 1L);
     Set(handle, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     Set(handle, CURLOPT_SSLVERSION,
-        static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+        static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
+            static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
     Set(handle, CURLOPT_SSL_ENABLE_ALPN, 0L);  // we speak HTTP/1.0, which ALPN cannot name
     Set(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     Set(handle, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -199,16 +225,15 @@ std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post) {
     Set(handle, CURLOPT_SSL_CTX_DATA, &exchange);
 
     Set(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(post.connectTimeout.count()));
-    Set(handle, CURLOPT_NOPROGRESS, 0L);
-    Set(handle, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    Set(handle, CURLOPT_XFERINFODATA, &exchange);
     Set(handle, CURLOPT_HEADERFUNCTION, OnHeaderLine);
     Set(handle, CURLOPT_HEADERDATA, &exchange);
     Set(handle, CURLOPT_WRITEFUNCTION, OnBodyBytes);
     Set(handle, CURLOPT_WRITEDATA, &exchange);
     Set(handle, CURLOPT_ERRORBUFFER, errorText.data());
 
-    const CURLcode code = curl_easy_perform(handle);
+    const CurlMulti multi = NewCurlMulti();
+    const CurlAttachment attachment(multi.get(), handle);
+    const TransferEnd end = RunTransfer(multi.get(), handle, exchange, post.readTimeout);
     if (exchange.callbackFailure) {
         std::rethrow_exception(exchange.callbackFailure);
     }
@@ -216,17 +241,17 @@ std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post) {
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     // A final status outside 2xx is the failure, whatever happened to its body later.
-    const bool finalStatus = status >= 300 || (code == CURLE_OK && status < 200);
-    if (finalStatus && !exchange.statusLine.empty()) {
+    const bool failureStatus = status >= 300 || (end.code == CURLE_OK && status < 200);
+    if (failureStatus && !exchange.statusLine.empty()) {
         throw Error(exchange.statusLine);
     }
-    if (code != CURLE_OK) {
+    if (end.code != CURLE_OK || end.readTimedOut) {
         CurlOutcome outcome;
-        outcome.code = code;
+        outcome.code = end.code;
         curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &outcome.osError);
         curl_easy_getinfo(handle, CURLINFO_SSL_VERIFYRESULT, &outcome.verifyResult);
         outcome.errorText = errorText.data();
-        outcome.readTimedOut = exchange.readTimedOut;
+        outcome.readTimedOut = end.readTimedOut;
         throw Error(CurlFailureMessage(outcome));
     }
     return std::move(exchange.body);

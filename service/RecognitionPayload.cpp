@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -51,8 +52,12 @@ constexpr std::size_t MaxLineBody = 38 * 6 + EncodedLineBreak.size();
 char* EncodeBodyLines(const std::uint8_t* in, std::size_t lines, char* out) {
     for (; lines > 0; --lines, in += LineBytes) {
         base64::ForEachHalfOfLine(in, [&out](unsigned v) {
-            std::memcpy(out, BodyPairTable[v].data(), 8);
-            out += BodyPairTable[v][7];
+            // One load for text and count; the count byte lands past the text, where the
+            // next copy overwrites it.
+            std::uint64_t entry;
+            std::memcpy(&entry, BodyPairTable[v].data(), 8);
+            std::memcpy(out, &entry, 8);
+            out += std::endian::native == std::endian::little ? entry >> 56 : entry & 0xFF;
         });
         std::memcpy(out, EncodedLineBreak.data(), EncodedLineBreak.size());
         out += EncodedLineBreak.size();

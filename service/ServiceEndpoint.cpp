@@ -13,8 +13,8 @@ namespace {
 constexpr std::string_view HostVariable = "GLYPHWELL_SERVICE_HOST";
 
 [[noreturn]] void ThrowBadHost(std::string_view text) {
-    throw Error(std::string(HostVariable) + " is not a host or host:port: \"" +
-                std::string(text) + "\"");
+    throw Error(std::string(HostVariable) + " is not a host or host:port: \"" + std::string(text) +
+                "\"");
 }
 
 // Letters, digits, "-", "." and "_" (names), ":" inside brackets (IPv6): anything else
@@ -55,9 +55,9 @@ ServiceEndpoint ParseServiceHost(std::string_view text) {
 
     const bool bracketed = host.starts_with('[');
     const std::string_view inner = bracketed ? host.substr(1, host.size() - 2) : host;
-    if (inner.empty() ||
-        !std::all_of(inner.begin(), inner.end(),
-                     [bracketed](char c) { return IsHostCharacter(c, bracketed); })) {
+    if (inner.empty() || !std::all_of(inner.begin(), inner.end(), [bracketed](char c) {
+            return IsHostCharacter(c, bracketed);
+        })) {
         ThrowBadHost(text);
     }
 

@@ -7,7 +7,7 @@ namespace glyphwell {
 
 // Where the OCR service is reached.
 struct ServiceEndpoint {
-    std::string host;      // as it goes into the "Host" header and the server name
+    std::string host;  // as it goes into the "Host" header and the server name
     int port = 443;
     std::string caBundle;  // PEM file of trusted roots; empty = the system's roots
 };

@@ -63,6 +63,9 @@ void EnsureKeyFolder() {
     const std::filesystem::path folder = UserKeyFolder();
     std::error_code error;
     std::filesystem::create_directories(folder.parent_path(), error);
+    if (error) {
+        ThrowCannotCreate(error.value());
+    }
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         ThrowCannotCreate(errno);
     }

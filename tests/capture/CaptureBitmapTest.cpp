@@ -31,8 +31,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TooLarge,
                                          SizeCase{"WiderThan32Bits", 4294967295LL, 1},
                                          SizeCase{"AreaJustBeyondTheLimit", 23171, 23171},
                                          SizeCase{"RowBeyondTheLimit", 536870912, 1}),
-                         [](const testing::TestParamInfo<SizeCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<SizeCase>& tested) {
+                             return tested.param.name;
                          });
 
 TEST(NewCaptureBitmap, StartsWhiteWith32BitsPerPixel) {
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CropCase{"AroundEverything", {0, 0, 5, 4}, {-1, -1, 6, 5}},
                     CropCase{"OutsideAltogether", {0, 0, 5, 4}, {-9, -9, -6, -7}},
                     CropCase{"ScreenNotAtTheOrigin", {10, 20, 15, 24}, {12, 19, 16, 22}}),
-    [](const testing::TestParamInfo<CropCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<CropCase>& tested) { return tested.param.name; });
 
 }  // namespace
 }  // namespace glyphwell

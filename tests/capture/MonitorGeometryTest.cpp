@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0, 1, 1}, {0, 0, 2000000000, 100}},
                    2147483647,
                    100}),
-    [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<LayoutCase>& tested) { return tested.param.name; });
 
 }  // namespace
 }  // namespace glyphwell

@@ -170,8 +170,8 @@ TEST_P(GrabAtDepth, ReadsTheScreenPixelsAndWhiteBeyondIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, GrabAtDepth, testing::Values(8, 15, 16, 24, 30),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return "Depth" + std::to_string(info.param);
+                         [](const testing::TestParamInfo<int>& tested) {
+                             return "Depth" + std::to_string(tested.param);
                          });
 
 TEST(Grab, APartOfTheScreenStartsAtItsOwnCorner) {

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReleaseCase{"FarCorners", Fresh, Point{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX},
                     false, {Capture, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}},
                     {false, INT32_MIN, INT32_MIN}}),
-    [](const testing::TestParamInfo<ReleaseCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ReleaseCase>& tested) { return tested.param.name; });
 
 TEST(Release, FarCornersGiveTheFullWidthWithoutOverflow) {
     SelectionStart state;

@@ -61,7 +61,8 @@ class Clipboard:
 def picture_on_screen(display, folder):
     """(left box, right box) of the two colours on the screen: (x0, y0, x1, y1, count) each,
     with inclusive corners, or None for a colour that is not shown."""
-    shot = Image.open(display.screenshot(Path(folder) / "screen.png")).convert("RGB")
+    with Image.open(display.screenshot(Path(folder) / "screen.png")) as screen:
+        shot = screen.convert("RGB")
     boxes = []
     for colour in (LEFT_COLOUR, RIGHT_COLOUR):
         red, green, blue = ImageChops.difference(shot, Image.new("RGB", shot.size, colour)).split()
@@ -105,6 +106,7 @@ class Paste(unittest.TestCase):
 
     def test_png_pastes_twice_alike_and_stays_on_the_clipboard(self):
         self.clipboard.offer(self.picture.read_bytes(), "image/png")
+        self.assertEqual(self.shown_picture(), (None, None))  # nothing before the paste
         first = self.paste_and_wait_for_picture()
         self.assert_whole_picture(first)
 

@@ -29,17 +29,31 @@ class SingleInstance(unittest.TestCase):
             program.start()
             self.assertTrue(program.main_window())
 
-    def test_other_display_is_another_session(self):
+    def test_another_display_is_another_session(self):
         with XvfbDisplay() as first_display, XvfbDisplay() as second_display, \
-                Program(first_display) as program:
-            program.start()
-            program.display = second_display  # same runtime folder, other display
-            other = Program.__new__(Program)
-            other.__dict__.update(program.__dict__)
-            other.process = None
-            other.start()
-            self.assertTrue(other.main_window())
-            other.stop()
+                Program(first_display) as first:
+            first.start()
+            runtime = first.folder / "runtime"
+            with Program(second_display, extra_env={"XDG_RUNTIME_DIR": str(runtime)}) as second:
+                second.start()
+                self.assertTrue(second.main_window())
+                self.assertIsNone(first.process.poll())
+
+
+class StartUpErrors(unittest.TestCase):
+    def test_a_broken_token_cache_gives_one_error_box_and_the_window_still_shows(self):
+        with XvfbDisplay() as display, Program(display, files={"set.dat": "token=abc\r\ntime=soon\r\n"}) as program:
+            access = Accessibility(program)
+            program.start(wait=False)
+            title, labels = access.wait_for_dialog(timeout=20)
+            self.assertEqual(title, "Glyphwell")
+            self.assertIn("'soon' is not a valid integer value.", labels)
+            access.close_dialog("OK")
+            window = program.main_window()
+            self.assertEqual(program.title(window), "Glyphwell1.04.20191101")
+            time.sleep(0.5)
+            self.assertEqual(access.dialogs(), [])
+            self.assertEqual((program.folder / "set.dat").read_bytes(), b"token=abc\r\ntime=soon\r\n")
 
 
 class MainWindow(unittest.TestCase):

@@ -8,7 +8,9 @@
 namespace glyphwell::testing {
 namespace {
 
-ServiceEndpoint Loopback(int port) { return ServiceEndpoint{"127.0.0.1", port, {}}; }
+ServiceEndpoint Loopback(int port) {
+    return ServiceEndpoint{"127.0.0.1", port, {}};
+}
 
 TEST(ConnectionFailure, RefusedIsSocketError111) {
     RefusingPort port;
@@ -30,16 +32,14 @@ HttpsPost ShortConnectTimeout() {
 TEST(ConnectionFailure, NoAnswerToTheConnectionTimesOut) {
     FullListener listener;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(FailureOf(Loopback(listener.Port()), ShortConnectTimeout()),
-              ConnectTimedOutMessage);
+    EXPECT_EQ(FailureOf(Loopback(listener.Port()), ShortConnectTimeout()), ConnectTimedOutMessage);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);  // guard against hanging only
 }
 
 TEST(ConnectionFailure, NoAnswerToTheTlsHandshakeTimesOut) {
     // The connect time-out covers the handshake, not only TCP.
     SilentListener listener;
-    EXPECT_EQ(FailureOf(Loopback(listener.Port()), ShortConnectTimeout()),
-              ConnectTimedOutMessage);
+    EXPECT_EQ(FailureOf(Loopback(listener.Port()), ShortConnectTimeout()), ConnectTimedOutMessage);
 }
 
 TEST(ConnectionFailure, UnreadableCaBundleIsATlsFailure) {

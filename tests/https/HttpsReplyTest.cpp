@@ -57,12 +57,11 @@ class ReplyBody : public ::testing::TestWithParam<BodyCase> {};
 TEST_P(ReplyBody, ComesBackAsRawBytes) {
     TestService service;
     service.QueueReply(GeneralPath, GetParam().reply);
-    EXPECT_TRUE(PostHttps(EndpointOf(service), QuickPost(GeneralPath)) ==
-                GetParam().reply.body);
+    EXPECT_TRUE(PostHttps(EndpointOf(service), QuickPost(GeneralPath)) == GetParam().reply.body);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, ReplyBody, ::testing::ValuesIn(BodyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct StatusCase {
     const char* name;
@@ -104,7 +103,7 @@ TEST_P(ReplyStatus, OutsideTwoHundredsFailsWithTheStatusLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, ReplyStatus, ::testing::ValuesIn(StatusCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct BrokenCase {
     const char* name;
@@ -142,7 +141,7 @@ TEST_P(ReplyBroken, FailsWithItsMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, ReplyBroken, ::testing::ValuesIn(BrokenCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ReplyBroken, ResetWhileSendingIsASocketError) {
     TestService service;

@@ -42,17 +42,16 @@ const RequestCase RequestCases[] = {
     {"FormBody", "/rest/2.0/ocr/v1/general_basic?access_token=24.ab-c_d", std::string(FormType),
      "image=Qk02%2B%2F%3D%0D%0A",
      "POST /rest/2.0/ocr/v1/general_basic?access_token=24.ab-c_d HTTP/1.0"},
-    {"MultipartBody", "/oauth/2.0/token",
-     "multipart/form-data; boundary=--------110119120000000", MultipartBody(),
-     "POST /oauth/2.0/token HTTP/1.0"},
+    {"MultipartBody", "/oauth/2.0/token", "multipart/form-data; boundary=--------110119120000000",
+     MultipartBody(), "POST /oauth/2.0/token HTTP/1.0"},
     {"EmptyTokenAndBody", "/rest/2.0/ocr/v1/handwriting?access_token=", std::string(FormType), "",
      "POST /rest/2.0/ocr/v1/handwriting?access_token= HTTP/1.0"},
     {"LargeBody", "/rest/2.0/ocr/v1/webimage?access_token=t", std::string(FormType),
      LargeFormBody(), "POST /rest/2.0/ocr/v1/webimage?access_token=t HTTP/1.0"},
     // Bytes that would break the request line go out percent-encoded; the rest as given.
     {"TargetWithSpaceAndControls", "/rest/2.0/ocr/v1/accurate_basic?access_token=a b\r\nX:\x7f",
-     std::string(FormType), "image=",
-     "POST /rest/2.0/ocr/v1/accurate_basic?access_token=a%20b%0D%0AX:%7F HTTP/1.0"},
+     std::string(FormType),
+     "image=", "POST /rest/2.0/ocr/v1/accurate_basic?access_token=a%20b%0D%0AX:%7F HTTP/1.0"},
 };
 
 class RequestBytes : public ::testing::TestWithParam<RequestCase> {};
@@ -74,7 +73,7 @@ TEST_P(RequestBytes, ArriveExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, RequestBytes, ::testing::ValuesIn(RequestCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RequestHost, NamedWithoutPortAndSentAsServerName) {
     TestService service;

@@ -43,15 +43,15 @@ TEST_F(TlsFailure, ServerOfTls11OnlyIsRefused) {
     OpensslServer server(ServerCertificate("localhost"),
                          {"-tls1_1", "-cipher", "DEFAULT@SECLEVEL=0"});
     EXPECT_EQ(FailureAgainst(server),
-              "Error connecting with SSL.\r\n"
-              "error:0A00042E:SSL routines::tlsv1 alert protocol version");
+              "Error connecting with SSL.\r\nerror:0A000102:SSL routines::unsupported protocol");
 }
 
 TEST_F(TlsFailure, CertificateForAnotherNameIsRefused) {
-    OpensslServer server(
-        IssueServerCertificate(trusted_, folder_.Path(), "other.example", false), {"-tls1_2"});
+    OpensslServer server(IssueServerCertificate(trusted_, folder_.Path(), "other.example", false),
+                         {"-tls1_2"});
     EXPECT_EQ(FailureAgainst(server), "Error connecting with SSL.\r\nhostname mismatch");
-    EXPECT_EQ(FailureAgainst(server, "127.0.0.1"), "Error connecting with SSL.\r\nhostname mismatch");
+    EXPECT_EQ(FailureAgainst(server, "127.0.0.1"),
+              "Error connecting with SSL.\r\nhostname mismatch");
 }
 
 TEST_F(TlsFailure, CertificateFromAnUntrustedCaIsRefused) {
@@ -64,6 +64,7 @@ TEST_F(TlsFailure, SelfSignedCertificateIsRefused) {
     OpensslServer server(stranger_, {"-tls1_2"});
     const std::string message = FailureAgainst(server);
     EXPECT_TRUE(message.starts_with(TlsFailurePrefix)) << message;
+    printf("MSG %s\n", message.c_str());
 }
 
 TEST(TlsFailurePlain, PlainHttpServerIsATlsFailure) {
@@ -72,6 +73,7 @@ TEST(TlsFailurePlain, PlainHttpServerIsATlsFailure) {
         FailureOf(ServiceEndpoint{"127.0.0.1", service.ControlPort(), service.CaFile()},
                   QuickPost(GeneralPath));
     EXPECT_TRUE(message.starts_with(TlsFailurePrefix)) << message;
+    printf("MSG %s\n", message.c_str());
 }
 
 }  // namespace

@@ -38,7 +38,9 @@ LocalSocket::LocalSocket() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
     }
 }
 
-LocalSocket::~LocalSocket() { close(fd_); }
+LocalSocket::~LocalSocket() {
+    close(fd_);
+}
 
 int LocalSocket::Port() const {
     sockaddr_in address{};

@@ -10,7 +10,8 @@
 namespace glyphwell::testing {
 
 // `openssl s_server` on a free port of 127.0.0.1, for handshake tests only (it never
-// answers a POST). extraArguments pick the protocol versions and ciphers.
+// answers a POST; -www keeps it from ending a connection when its stdin is empty).
+// extraArguments pick the protocol versions and ciphers.
 class OpensslServer {
 public:
     OpensslServer(const CertificateFiles& certificate, std::vector<std::string> extraArguments);

@@ -27,8 +27,8 @@ TEST(Base64Test, MatchesPythonWithTheLineRuleForEveryLength) {
     for (std::size_t n = 0; n <= 200; ++n) {
         lengths.push_back(n);
     }
-    for (const std::size_t n : {57u * 48 - 1, 57u * 48, 57u * 48 + 1, 57u * 97 + 55, 57u * 97 + 56,
-                                100000u}) {
+    for (const std::size_t n :
+         {57u * 48 - 1, 57u * 48, 57u * 48 + 1, 57u * 97 + 55, 57u * 97 + 56, 100000u}) {
         lengths.push_back(n);
     }
     const std::vector<std::uint8_t> data = RandomBytes(100000, 7);
@@ -74,8 +74,10 @@ TEST(Base64Test, VectorAndTableLineEncodersAgree) {
     const std::vector<std::uint8_t> data = RandomBytes(57 * lines, 11);
     std::string vector(78 * lines, '\0');
     std::string table(78 * lines, '\0');
-    EXPECT_EQ(base64::EncodeLinesAvx2(data.data(), lines, vector.data()), vector.data() + vector.size());
-    EXPECT_EQ(base64::EncodeLinesScalar(data.data(), lines, table.data()), table.data() + table.size());
+    EXPECT_EQ(base64::EncodeLinesAvx2(data.data(), lines, vector.data()),
+              vector.data() + vector.size());
+    EXPECT_EQ(base64::EncodeLinesScalar(data.data(), lines, table.data()),
+              table.data() + table.size());
     EXPECT_EQ(vector, table);
 }
 

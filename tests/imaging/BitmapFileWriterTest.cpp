@@ -48,8 +48,7 @@ assert im.format == 'BMP', im.format
 rgb = im.convert('RGB').tobytes()
 open(sys.argv[2], 'wb').write(b'%d %d\n' % im.size + rgb)
 )";
-    const std::string out =
-        oracle::RunPython(script, std::string(file.begin(), file.end()));
+    const std::string out = oracle::RunPython(script, std::string(file.begin(), file.end()));
     Decoded decoded;
     std::istringstream head(out.substr(0, out.find('\n')));
     head >> decoded.width >> decoded.height;
@@ -83,7 +82,8 @@ PreviewBitmap Indexed(std::uint16_t bits, int width, int height, std::vector<Rgb
         std::fill(row, row + used, 0);
         for (int x = 0; x < width; ++x) {
             const int bit = x * bits;
-            row[bit / 8] |= static_cast<std::uint8_t>(indices[y * width + x] << (8 - bits - bit % 8));
+            row[bit / 8] |=
+                static_cast<std::uint8_t>(indices[y * width + x] << (8 - bits - bit % 8));
         }
     }
     return bitmap;
@@ -127,6 +127,10 @@ struct WriterCase {
     std::vector<Rgb> pixels;           // what a reader sees, top-down
 };
 
+void PrintTo(const WriterCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 std::vector<WriterCase> WriterCases() {
     std::vector<WriterCase> cases;
     const RgbQuad black{0, 0, 0, 0};
@@ -139,16 +143,27 @@ std::vector<WriterCase> WriterCases() {
             indices.push_back((i * 7 / 3) % 2);
             pixels.push_back(indices.back() ? Rgb{255, 255, 255} : Rgb{0, 0, 0});
         }
-        cases.push_back({"OneBitBlackWhite", Indexed(1, 9, 3, {black, white}, indices), 62,
-                         BI_RGB, {}, {black, white}, pixels});
-        cases.push_back({"OneBitWithoutTableGetsBlackWhite", Indexed(1, 9, 3, {}, indices), 62,
-                         BI_RGB, {}, {black, white}, pixels});
+        cases.push_back({"OneBitBlackWhite",
+                         Indexed(1, 9, 3, {black, white}, indices),
+                         62,
+                         BI_RGB,
+                         {},
+                         {black, white},
+                         pixels});
+        cases.push_back({"OneBitWithoutTableGetsBlackWhite",
+                         Indexed(1, 9, 3, {}, indices),
+                         62,
+                         BI_RGB,
+                         {},
+                         {black, white},
+                         pixels});
     }
     {  // six colours; the reserved byte of each entry is written as 0
         std::vector<RgbQuad> table;
         std::vector<RgbQuad> written;
         for (std::uint8_t i = 0; i < 6; ++i) {
-            table.push_back({static_cast<std::uint8_t>(40 * i), static_cast<std::uint8_t>(200 - 30 * i),
+            table.push_back({static_cast<std::uint8_t>(40 * i),
+                             static_cast<std::uint8_t>(200 - 30 * i),
                              static_cast<std::uint8_t>(17 * i + 5), 0x77});
             written.push_back({table.back().blue, table.back().green, table.back().red, 0});
         }
@@ -159,8 +174,13 @@ std::vector<WriterCase> WriterCases() {
             const RgbQuad& q = table[indices.back()];
             pixels.push_back({q.red, q.green, q.blue});
         }
-        cases.push_back({"FourBitSixColours", Indexed(4, 5, 4, table, indices), 54 + 6 * 4, BI_RGB,
-                         {}, written, pixels});
+        cases.push_back({"FourBitSixColours",
+                         Indexed(4, 5, 4, table, indices),
+                         54 + 6 * 4,
+                         BI_RGB,
+                         {},
+                         written,
+                         pixels});
     }
     {
         std::vector<RgbQuad> table;
@@ -175,8 +195,13 @@ std::vector<WriterCase> WriterCases() {
             const RgbQuad& q = table[indices.back()];
             pixels.push_back({q.red, q.green, q.blue});
         }
-        cases.push_back({"EightBitFullTable", Indexed(8, 7, 3, table, indices), 1078, BI_RGB, {},
-                         table, pixels});
+        cases.push_back({"EightBitFullTable",
+                         Indexed(8, 7, 3, table, indices),
+                         1078,
+                         BI_RGB,
+                         {},
+                         table,
+                         pixels});
     }
     {  // 3 pixels of 16 bits take 6 bytes, padded to 8
         const std::vector<std::array<unsigned, 3>> channels = {
@@ -191,43 +216,72 @@ std::vector<WriterCase> WriterCases() {
             words555.push_back(static_cast<std::uint16_t>(r << 10 | (g >> 1) << 5 | b));
             pixels555.push_back({Widen(r, 31), Widen(g >> 1, 31), Widen(b, 31)});
         }
-        cases.push_back({"SixteenBitDefaultMasks", Words16(3, 2, BI_BITFIELDS, {}, words565), 66,
-                         BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, {}, pixels565});
+        cases.push_back({"SixteenBitDefaultMasks",
+                         Words16(3, 2, BI_BITFIELDS, {}, words565),
+                         66,
+                         BI_BITFIELDS,
+                         {0xF800, 0x07E0, 0x001F},
+                         {},
+                         pixels565});
         cases.push_back({"SixteenBitOwnMasks",
-                         Words16(3, 2, BI_BITFIELDS, {0x7C00, 0x03E0, 0x001F}, words555), 66,
-                         BI_BITFIELDS, {0x7C00, 0x03E0, 0x001F}, {}, pixels555});
-        cases.push_back({"SixteenBitRgb", Words16(3, 2, BI_RGB, {}, words555), 54, BI_RGB, {}, {},
+                         Words16(3, 2, BI_BITFIELDS, {0x7C00, 0x03E0, 0x001F}, words555),
+                         66,
+                         BI_BITFIELDS,
+                         {0x7C00, 0x03E0, 0x001F},
+                         {},
                          pixels555});
+        cases.push_back(
+            {"SixteenBitRgb", Words16(3, 2, BI_RGB, {}, words555), 54, BI_RGB, {}, {}, pixels555});
     }
     {  // one 24-bit pixel takes 3 bytes, padded to 4
         const Bytes bgr = {1, 2, 3, 40, 50, 60, 200, 100, 0};
-        cases.push_back({"TwentyFourBitOnePixelWide", Packed(24, 1, 3, bgr), 54, BI_RGB, {}, {},
+        cases.push_back({"TwentyFourBitOnePixelWide",
+                         Packed(24, 1, 3, bgr),
+                         54,
+                         BI_RGB,
+                         {},
+                         {},
                          {{3, 2, 1}, {60, 50, 40}, {0, 100, 200}}});
         PreviewBitmap withPalette = Packed(24, 3, 1, bgr);
         const std::vector<RgbQuad> palette = {{9, 8, 7, 0}, {6, 5, 4, 0}, {3, 2, 1, 0}};
         withPalette.colorTable = palette;
-        cases.push_back({"TwentyFourBitCarryingPalette", withPalette, 54 + 12, BI_RGB, {}, palette,
+        cases.push_back({"TwentyFourBitCarryingPalette",
+                         withPalette,
+                         54 + 12,
+                         BI_RGB,
+                         {},
+                         palette,
                          {{3, 2, 1}, {60, 50, 40}, {0, 100, 200}}});
     }
     {
-        const Bytes bgra = {10, 20, 30, 0, 40, 50, 60, 255, 70, 80, 90, 128,
-                            0, 0, 0, 1, 255, 255, 255, 2, 1, 2, 3, 77};
-        const std::vector<Rgb> pixels = {{30, 20, 10}, {60, 50, 40}, {90, 80, 70},
+        const Bytes bgra = {10, 20, 30, 0, 40,  50,  60,  255, 70, 80, 90, 128,
+                            0,  0,  0,  1, 255, 255, 255, 2,   1,  2,  3,  77};
+        const std::vector<Rgb> pixels = {{30, 20, 10}, {60, 50, 40},    {90, 80, 70},
                                          {0, 0, 0},    {255, 255, 255}, {3, 2, 1}};
         cases.push_back({"ThirtyTwoBitPlain", Packed(32, 3, 2, bgra), 54, BI_RGB, {}, {}, pixels});
         PreviewBitmap bitfields = Packed(32, 3, 2, bgra);
         bitfields.compression = BI_BITFIELDS;
-        cases.push_back({"ThirtyTwoBitDefaultMasks", bitfields, 66, BI_BITFIELDS,
-                         {0xFF0000, 0xFF00, 0xFF}, {}, pixels});
+        cases.push_back({"ThirtyTwoBitDefaultMasks",
+                         bitfields,
+                         66,
+                         BI_BITFIELDS,
+                         {0xFF0000, 0xFF00, 0xFF},
+                         {},
+                         pixels});
     }
     {  // straight colour = c * 255 / a rounded; a = 0 gives 0; a colour above its alpha gives 255
-        const Bytes bgra = {10, 20, 30, 0,    1, 2, 3, 255,   64, 32, 128, 128,
-                            1, 2, 3, 3,       200, 5, 0, 10,  100, 50, 25, 200};
+        const Bytes bgra = {10, 20, 30, 0, 1,   2, 3, 255, 64,  32, 128, 128,
+                            1,  2,  3,  3, 200, 5, 0, 10,  100, 50, 25,  200};
         PreviewBitmap premultiplied = Packed(32, 3, 2, bgra);
         premultiplied.premultipliedAlpha = true;
-        cases.push_back({"ThirtyTwoBitPremultiplied", premultiplied, 54, BI_RGB, {}, {},
-                         {{0, 0, 0}, {3, 2, 1}, {255, 64, 128},
-                          {255, 170, 85}, {0, 128, 255}, {32, 64, 128}}});
+        cases.push_back(
+            {"ThirtyTwoBitPremultiplied",
+             premultiplied,
+             54,
+             BI_RGB,
+             {},
+             {},
+             {{0, 0, 0}, {3, 2, 1}, {255, 64, 128}, {255, 170, 85}, {0, 128, 255}, {32, 64, 128}}});
     }
     return cases;
 }
@@ -285,7 +339,7 @@ TEST_P(WriterCaseTest, HeadersAndPixelsAsAReaderSeesThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WriterCaseTest, ::testing::ValuesIn(WriterCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& testInfo) { return testInfo.param.name; });
 
 TEST(BitmapFileWriterTest, PremultipliedPictureKeepsItsPixelsAndAlpha) {
     const Bytes bgra = {64, 32, 128, 128, 10, 20, 30, 0, 1, 2, 3, 3};

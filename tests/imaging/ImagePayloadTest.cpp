@@ -34,9 +34,9 @@ TEST(ImagePayloadTest, CaptureOfThreeByFiveFillsTwoWholeLines) {
         return file.at(at) | file.at(at + 1) << 8 | file.at(at + 2) << 16 | file.at(at + 3) << 24;
     };
     ASSERT_EQ(file.size(), 114u);
-    EXPECT_EQ(u32(2), 114);   // bfSize
-    EXPECT_EQ(u32(10), 54);   // bfOffBits
-    EXPECT_EQ(u32(34), 60);   // biSizeImage
+    EXPECT_EQ(u32(2), 114);  // bfSize
+    EXPECT_EQ(u32(10), 54);  // bfOffBits
+    EXPECT_EQ(u32(34), 60);  // biSizeImage
 
     const std::string payload = ImageToBase64(&capture);
     ASSERT_EQ(payload.size(), 156u);
@@ -66,10 +66,10 @@ TEST(ImagePayloadTest, NoPictureGivesTheEmptyText) {
 
 // The one-pass payload and body against the two separate functions.
 TEST(RecognitionPayloadTest, SameTextsAsTheSeparateSteps) {
-    std::vector<PreviewBitmap> pictures = {
-        PreviewBitmap{},         PreviewBitmap::White32(1, 1), Noise(3, 5, 32, 2),
-        Noise(97, 61, 32, 3),    Noise(33, 17, 24, 4),         Noise(50, 3, 8, 5),
-        Noise(640, 480, 32, 6),  PreviewBitmap::White32(301, 7)};
+    std::vector<PreviewBitmap> pictures = {PreviewBitmap{},        PreviewBitmap::White32(1, 1),
+                                           Noise(3, 5, 32, 2),     Noise(97, 61, 32, 3),
+                                           Noise(33, 17, 24, 4),   Noise(50, 3, 8, 5),
+                                           Noise(640, 480, 32, 6), PreviewBitmap::White32(301, 7)};
     pictures[5].colorTable.assign(256, RgbQuad{1, 2, 3, 0});
     PreviewBitmap premultiplied = Noise(40, 40, 32, 7);
     premultiplied.premultipliedAlpha = true;

@@ -48,8 +48,8 @@ std::string RunPython(std::string_view script, std::string_view input) {
     const auto outputPath = folder.Path() / "output.bin";
     WriteFile(scriptPath, script);
     WriteFile(inputPath, input);
-    const std::string command = std::string(GLYPHWELL_PYTHON) + " '" + scriptPath.string() +
-                                "' '" + inputPath.string() + "' '" + outputPath.string() + "'";
+    const std::string command = std::string(GLYPHWELL_PYTHON) + " '" + scriptPath.string() + "' '" +
+                                inputPath.string() + "' '" + outputPath.string() + "'";
     if (std::system(command.c_str()) != 0) {
         throw std::runtime_error("python oracle failed: " + command);
     }

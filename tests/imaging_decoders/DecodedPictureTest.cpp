@@ -71,9 +71,8 @@ TEST_P(DecodedPicture, HasTheFormatAndPixelsOfItsKind) {
     ASSERT_EQ(bitmap.transparentColor.has_value(), c.transparent.has_value());
     if (c.transparent) {
         const RgbQuad& key = *bitmap.transparentColor;
-        EXPECT_EQ((Rgba{key.red, key.green, key.blue}), (Rgba{c.transparent->red,
-                                                               c.transparent->green,
-                                                               c.transparent->blue}));
+        EXPECT_EQ((Rgba{key.red, key.green, key.blue}),
+                  (Rgba{c.transparent->red, c.transparent->green, c.transparent->blue}));
     }
     for (const PixelCheck& check : c.pixels) {
         SCOPED_TRACE("pixel (" + std::to_string(check.x) + ", " + std::to_string(check.y) + ")");
@@ -88,6 +87,8 @@ TEST_P(DecodedPicture, HasTheFormatAndPixelsOfItsKind) {
 constexpr Rgba Red{255, 0, 0}, Green{0, 255, 0}, Blue{0, 0, 255}, White{255, 255, 255},
     Black{0, 0, 0};
 
+// One row per kind; kept in columns, as a table reads best.
+// clang-format off
 const DecodeCase Cases[] = {
     // JPEG: colour 24 bits; grey 8 bits through the 236-level quantiser; CMYK 32 bits.
     {"rgb.jpg", 16, 8, 24, 0, 0, false, {}, {{2, 2, Red}, {13, 5, Blue}}, 6},
@@ -124,16 +125,19 @@ const DecodeCase Cases[] = {
     {"grey2.png", 5, 1, 4, 4, 4, false, {},
      {{0, 0, Black}, {1, 0, {85, 85, 85}}, {2, 0, {170, 170, 170}}, {3, 0, White},
       {4, 0, {85, 85, 85}}}},
-    {"palette2.png", 3, 1, 4, 3, 3, false, {}, {{0, 0, {7, 8, 9}}, {1, 0, {1, 2, 3}}, {2, 0, {4, 5, 6}}}},
+    {"palette2.png", 3, 1, 4, 3, 3, false, {},
+     {{0, 0, {7, 8, 9}}, {1, 0, {1, 2, 3}}, {2, 0, {4, 5, 6}}}},
     {"grey4.png", 16, 1, 4, 16, 16, false, {},
      {{0, 0, Black}, {1, 0, {17, 17, 17}}, {14, 0, {238, 238, 238}}, {15, 0, White}}},
     {"palette4.png", 3, 1, 4, 6, 6, false, {}, {{0, 0, {50, 55, 60}}, {2, 0, {30, 33, 36}}}},
     {"palette8.png", 3, 1, 8, 200, 200, false, {},
      {{0, 0, {0, 255, 0}}, {1, 0, {199, 56, 99}}, {2, 0, {100, 155, 50}}}},
     {"grey8.png", 3, 1, 24, 0, 0, false, {}, {{1, 0, {128, 128, 128}}, {2, 0, White}}},
-    {"grey16.png", 2, 1, 24, 0, 0, false, {}, {{0, 0, {0x12, 0x12, 0x12}}, {1, 0, {0xAB, 0xAB, 0xAB}}}},
+    {"grey16.png", 2, 1, 24, 0, 0, false, {},
+     {{0, 0, {0x12, 0x12, 0x12}}, {1, 0, {0xAB, 0xAB, 0xAB}}}},
     {"rgb8.png", 3, 2, 24, 0, 0, false, {}, {{0, 0, Red}, {2, 0, Blue}, {1, 1, {4, 5, 6}}}},
-    {"rgb16.png", 2, 1, 24, 0, 0, false, {}, {{0, 0, {0xFF, 0x80, 0x01}}, {1, 0, {0, 255, 0x7F}}}},
+    {"rgb16.png", 2, 1, 24, 0, 0, false, {},
+     {{0, 0, {0xFF, 0x80, 0x01}}, {1, 0, {0, 255, 0x7F}}}},
     {"rgb8-interlaced.png", 11, 9, 24, 0, 0, false, {},
      {{0, 0, Black}, {10, 8, {168, 30, 40}}, {5, 3, {83, 15, 15}}, {1, 1, {17, 3, 5}}}},
     {"grey2-interlaced.png", 11, 9, 4, 4, 4, false, {},
@@ -157,6 +161,7 @@ const DecodeCase Cases[] = {
     {"frame-past-screen.gif", 3, 3, 32, 4, 4, false, {},
      {{0, 0, White}, {1, 1, Red}, {2, 1, Green}, {2, 2, Green}}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, DecodedPicture, testing::ValuesIn(Cases), CaseName);
 

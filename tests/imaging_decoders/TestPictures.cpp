@@ -14,7 +14,8 @@ namespace {
 class GeneratedPictures {
 public:
     GeneratedPictures() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "glyphwell-pictures-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "glyphwell-pictures-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("cannot create a temporary folder");
         }
@@ -53,7 +54,9 @@ std::filesystem::path PicturePath(std::string_view name) {
     return pictures.Folder() / name;
 }
 
-std::vector<std::uint8_t> PictureBytes(std::string_view name) { return ReadAll(PicturePath(name)); }
+std::vector<std::uint8_t> PictureBytes(std::string_view name) {
+    return ReadAll(PicturePath(name));
+}
 
 std::vector<std::uint8_t> FixtureBytes(std::string_view name) {
     return ReadAll(std::filesystem::path(GLYPHWELL_SOURCE_DIR) / "tests/imaging_decoders/fixtures" /

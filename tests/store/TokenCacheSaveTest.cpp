@@ -105,11 +105,14 @@ TEST_F(TokenCacheSave, ReadOnlyFolderKeepsTheOldFile) {
     if (testing_support::RunningAsRoot()) {
         GTEST_SKIP() << "permissions do not stop root";
     }
-    WriteBytes(file_, "time=1\r\n");
-    ::chmod(temp_.Path().c_str(), 0500);
-    ExpectSaveError(file_, "Permission denied");
-    ::chmod(temp_.Path().c_str(), 0700);
-    EXPECT_EQ(ReadBytes(file_), "time=1\r\n");
+    const auto folder = temp_ / "app";
+    std::filesystem::create_directory(folder);
+    const auto file = folder / "set.dat";
+    WriteBytes(file, "time=1\r\n");
+    ::chmod(folder.c_str(), 0500);
+    ExpectSaveError(file, "Permission denied");
+    ::chmod(folder.c_str(), 0700);
+    EXPECT_EQ(ReadBytes(file), "time=1\r\n");
 }
 
 // A write that fails halfway (here: the file size limit, which binds root too) leaves the

@@ -130,7 +130,9 @@ std::string ChildProcess::ReadUntil(std::string_view needle, std::chrono::millis
     }
 }
 
-void ChildProcess::CloseStdin() { ClosePipeEnd(stdin_); }
+void ChildProcess::CloseStdin() {
+    ClosePipeEnd(stdin_);
+}
 
 std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
     if (status_ || pid_ < 0) {

@@ -13,8 +13,8 @@ const std::string OpenSsl = "/usr/bin/openssl";
 
 // openssl req with a new P-256 key (quick to make) and the given arguments after it.
 void NewKeyRequest(std::vector<std::string> arguments) {
-    std::vector<std::string> argv{OpenSsl, "req", "-newkey", "ec", "-pkeyopt",
-                                  "ec_paramgen_curve:prime256v1", "-nodes"};
+    std::vector<std::string> argv{
+        OpenSsl, "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     RunOrThrow(argv);
 }

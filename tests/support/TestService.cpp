@@ -118,7 +118,9 @@ private:
 
 }  // namespace
 
-std::string RecordedRequest::RequestLine() const { return raw.substr(0, raw.find("\r\n")); }
+std::string RecordedRequest::RequestLine() const {
+    return raw.substr(0, raw.find("\r\n"));
+}
 
 std::string RecordedRequest::Head() const {
     const auto end = raw.find("\r\n\r\n");
@@ -163,7 +165,9 @@ void TestService::SetDefaultReply(std::string_view path, const TestReply& reply)
             "{\"path\":" + JsonString(path) + ",\"default\":" + ReplyJson(reply) + "}");
 }
 
-void TestService::Reset() { Control("POST", "/reset", ""); }
+void TestService::Reset() {
+    Control("POST", "/reset", "");
+}
 
 std::vector<RecordedRequest> TestService::Requests() const {
     // Per request: "<length> <tls version> <server name or ->" LF, then the raw bytes.

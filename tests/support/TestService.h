@@ -22,12 +22,12 @@ struct TestReply {
     std::vector<std::pair<std::string, std::string>> headers;  // after the framing header
     std::string body;
     Framing framing = Framing::ContentLength;
-    std::chrono::milliseconds delay{0};  // before the status line
-    std::size_t trickleBytes = 0;        // > 0: send in pieces of this size...
+    std::chrono::milliseconds delay{0};         // before the status line
+    std::size_t trickleBytes = 0;               // > 0: send in pieces of this size...
     std::chrono::milliseconds tricklePause{0};  // ...with this pause between them
     bool closeWithoutReply = false;
-    bool readBody = true;     // false: answer (or close) with the request body unread
-    bool closeNotify = true;  // false: end without TLS close_notify
+    bool readBody = true;            // false: answer (or close) with the request body unread
+    bool closeNotify = true;         // false: end without TLS close_notify
     std::optional<std::string> raw;  // the exact reply bytes, instead of all the above
 };
 

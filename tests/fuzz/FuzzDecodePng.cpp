@@ -1,0 +1,6 @@
+#include "FuzzTarget.h"
+#include "PngDecoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return glyphwell::fuzz::DecodeOne(glyphwell::DecodePng, data, size);
+}

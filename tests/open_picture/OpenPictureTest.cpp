@@ -1,0 +1,105 @@
+// The "打开图片" button: the dialog's answer, the kind by extension, the decoded preview,
+// and a failure that leaves the previous picture in place.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <filesystem>
+#include <optional>
+
+#include "Errors.h"
+#include "TestPictures.h"
+#include "Unit1.h"
+
+namespace glyphwell {
+namespace {
+
+class OpenPicture : public testing::Test {
+protected:
+    // Answers the dialog once it runs: a file name typed and accepted, or cancel.
+    void AnswerDialog(const std::optional<std::filesystem::path>& file) {
+        QTimer::singleShot(0, &form_.OpenDialog1, [this, file] {
+            if (file) {
+                form_.OpenDialog1.selectFile(QString::fromStdString(file->string()));
+                form_.OpenDialog1.accept();
+            } else {
+                form_.OpenDialog1.reject();
+            }
+        });
+    }
+
+    // A copy of a test picture under another name.
+    static std::filesystem::path CopyAs(const char* picture, const char* name) {
+        const std::filesystem::path copy = test::PicturePath(name);
+        std::filesystem::copy_file(test::PicturePath(picture), copy,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return copy;
+    }
+
+    void OpenFirst(const char* picture) {
+        AnswerDialog(test::PicturePath(picture));
+        form_.Button5Click();
+        ASSERT_TRUE(form_.PreviewPicture().has_value());
+    }
+
+    TForm1 form_;
+};
+
+TEST_F(OpenPicture, ChosenFileBecomesThePreviewPicture) {
+    AnswerDialog(test::PicturePath("palette8.png"));
+    form_.Button5Click();
+    ASSERT_TRUE(form_.PreviewPicture().has_value());
+    EXPECT_EQ(form_.PreviewPicture()->bitsPerPixel, 8);
+    EXPECT_EQ(form_.PreviewPicture()->colorTable.size(), 200u);
+    EXPECT_EQ(form_.Image1.size(), QSize(3, 1));
+}
+
+TEST_F(OpenPicture, ExtensionInCapitalsIsOpened) {
+    AnswerDialog(CopyAs("rgb.jpg", "PHOTO.JPG"));
+    form_.Button5Click();
+    ASSERT_TRUE(form_.PreviewPicture().has_value());
+    EXPECT_EQ(form_.PreviewPicture()->width, 16);
+    EXPECT_EQ(form_.PreviewPicture()->bitsPerPixel, 24);
+}
+
+TEST_F(OpenPicture, CancelChangesNothing) {
+    OpenFirst("full.gif");
+    AnswerDialog(std::nullopt);
+    form_.Button5Click();
+    EXPECT_EQ(form_.PreviewPicture()->width, 4);
+}
+
+TEST_F(OpenPicture, OtherExtensionIsPassedOverSilently) {
+    OpenFirst("full.gif");
+    AnswerDialog(CopyAs("rgb.jpg", "photo.jpeg"));
+    EXPECT_NO_THROW(form_.Button5Click());
+    EXPECT_EQ(form_.PreviewPicture()->width, 4);
+}
+
+TEST_F(OpenPicture, PngNamedJpgFailsAndKeepsThePicture) {
+    OpenFirst("full.gif");
+    AnswerDialog(CopyAs("rgb8.png", "really-a-png.jpg"));
+    try {
+        form_.Button5Click();
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "Not a JPEG file: starts with 0x89 0x50");
+    }
+    EXPECT_EQ(form_.PreviewPicture()->width, 4);
+    EXPECT_EQ(form_.PreviewPicture()->bitsPerPixel, 8);
+}
+
+TEST_F(OpenPicture, TypedNameOfAMissingFileReportsWhy) {
+    const std::filesystem::path missing = test::PicturePath("not there.png");
+    AnswerDialog(missing);
+    try {
+        form_.Button5Click();
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot open file \"" + missing.string() + "\". No such file or directory");
+    }
+    EXPECT_FALSE(form_.PreviewPicture().has_value());
+}
+
+}  // namespace
+}  // namespace glyphwell
