@@ -1,10 +1,18 @@
 #include "Base64Lines.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "Base64Layout.h"
 
 namespace glyphwell::base64 {
+namespace {
+
+// Lines encoded into a small buffer that stays in the first-level cache, then appended.
+constexpr std::size_t ChunkLines = 48;
+
+}  // namespace
 
 char* EncodeLinesScalar(const std::uint8_t* in, std::size_t lines, char* out) {
     for (; lines > 0; --lines, in += LineBytes) {
@@ -20,6 +28,34 @@ char* EncodeLinesScalar(const std::uint8_t* in, std::size_t lines, char* out) {
 
 LineEncoder ChooseLineEncoder() {
     return HasAvx2LineEncoder() ? EncodeLinesAvx2 : EncodeLinesScalar;
+}
+
+char* EncodeTail(const std::uint8_t* in, std::size_t rest, char* out) {
+    for (; rest >= 3; rest -= 3, in += 3) {
+        const unsigned v = (unsigned{in[0]} << 16) | (unsigned{in[1]} << 8) | in[2];
+        std::memcpy(out, PairTable[v >> 12].data(), 2);
+        std::memcpy(out + 2, PairTable[v & 0xFFF].data(), 2);
+        out += 4;
+    }
+    if (rest > 0) {
+        const unsigned v = (unsigned{in[0]} << 16) | (rest == 2 ? unsigned{in[1]} << 8 : 0u);
+        *out++ = Alphabet[v >> 18];
+        *out++ = Alphabet[(v >> 12) & 63];
+        *out++ = rest == 2 ? Alphabet[(v >> 6) & 63] : '=';
+        *out++ = '=';
+    }
+    return out;
+}
+
+void AppendLines(LineEncoder encode, const std::uint8_t* in, std::size_t lines, std::string& text) {
+    std::array<char, ChunkLines*(LineChars + 2)> chunk;
+    while (lines > 0) {
+        const std::size_t count = std::min(lines, ChunkLines);
+        const char* end = encode(in, count, chunk.data());
+        text.append(chunk.data(), static_cast<std::size_t>(end - chunk.data()));
+        in += count * LineBytes;
+        lines -= count;
+    }
 }
 
 }  // namespace glyphwell::base64

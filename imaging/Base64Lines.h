@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace glyphwell::base64 {
 
@@ -17,5 +18,12 @@ bool HasAvx2LineEncoder();
 
 // The fastest encoder this processor runs.
 LineEncoder ChooseLineEncoder();
+
+// Fewer than 57 bytes: whole groups, then the padded group; no line break. out takes
+// 4 * ceil(length / 3) characters. Returns the end of the output.
+char* EncodeTail(const std::uint8_t* in, std::size_t length, char* out);
+
+// Appends the text of whole lines to text, written once (never zero-filled first).
+void AppendLines(LineEncoder encode, const std::uint8_t* in, std::size_t lines, std::string& text);
 
 }  // namespace glyphwell::base64

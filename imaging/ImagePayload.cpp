@@ -1,17 +1,38 @@
 #include "ImagePayload.h"
 
+#include <array>
+
 #include "Base64.h"
-#include "BitmapFileWriter.h"
+#include "Base64LineFeeder.h"
+#include "Base64Lines.h"
+#include "BitmapFileWriterPieces.h"
+#include "HugePages.h"
 
 namespace glyphwell {
 
 std::string ImageToBase64(const PreviewBitmap* picture) {
+    std::string text;
     if (picture == nullptr) {
-        return {};
+        return text;
     }
-    // The file image lives only inside this call: it is released when the text is made.
-    const std::vector<std::uint8_t> file = WriteBitmapFile(*picture);
-    return EncodeBase64Ansi(file.data(), file.size());
+    // The file image is read piece by piece from the picture and never held whole.
+    const BitmapFilePieces pieces(*picture);
+    if (pieces.Size() == 0) {
+        return text;
+    }
+    text.reserve(Base64AnsiLength(pieces.Size()));
+    PreferHugePages(text.data(), text.capacity());
+
+    const base64::LineEncoder encode = base64::ChooseLineEncoder();
+    auto lines = [&](const std::uint8_t* in, std::size_t count) {
+        base64::AppendLines(encode, in, count, text);
+    };
+    base64::LineFeeder feeder(lines);
+    pieces.ForEach(feeder);
+    std::array<char, base64::LineChars> tail;
+    const char* end = base64::EncodeTail(feeder.Rest().data(), feeder.Rest().size(), tail.data());
+    text.append(tail.data(), static_cast<std::size_t>(end - tail.data()));
+    return text;
 }
 
 }  // namespace glyphwell

@@ -1,9 +1,14 @@
 #include "Credentials.h"
 
 #include "DataProtection.h"
+#include "ExecutableDirectory.h"
 #include "ProfileStrings.h"
 
 namespace glyphwell {
+
+std::filesystem::path SettingsFilePath() {
+    return ExecutableDirectory() / "Config.ini";
+}
 
 Credentials LoadCredentials(const std::filesystem::path& settingsFile) {
     Credentials credentials;

@@ -11,6 +11,9 @@ inline constexpr std::string_view SettingsSection = "参数";
 inline constexpr std::string_view AppIdKey = "AppID";
 inline constexpr std::string_view SecretKeyKey = "SecretKey";
 
+// Config.ini beside the executable.
+std::filesystem::path SettingsFilePath();
+
 struct Credentials {
     std::string appId;      // the API key
     std::string secretKey;  // the secret key, in the clear

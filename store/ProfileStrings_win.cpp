@@ -1,4 +1,6 @@
 #include <windows.h>
+// winbase.h maps the old win.ini function WriteProfileString to WriteProfileStringW.
+#undef WriteProfileString
 
 #include <string>
 #include <vector>

@@ -1,12 +1,17 @@
 #include "TokenCache.h"
 
 #include "DataProtection.h"
+#include "ExecutableDirectory.h"
 #include "FileAccess.h"
 #include "IntegerText.h"
 #include "TextDecoding.h"
 #include "TokenCacheFormat.h"
 
 namespace glyphwell {
+
+std::filesystem::path TokenCachePath() {
+    return ExecutableDirectory() / "set.dat";
+}
 
 void SaveTokenCache(const std::filesystem::path& file, std::string_view token,
                     std::int64_t expiry) {

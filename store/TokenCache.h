@@ -8,6 +8,9 @@
 
 namespace glyphwell {
 
+// set.dat beside the executable.
+std::filesystem::path TokenCachePath();
+
 // Rewrites the token cache with the token (protected; no token line when it is empty) and
 // its expiry, a local second count. The old file stays whole when the write fails:
 // Error("Cannot create file "<file>". <reason>"). A protection failure throws before the

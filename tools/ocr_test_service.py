@@ -191,6 +191,21 @@ def content_length(head):
     return 0
 
 
+def read_body(conn, start, wanted):
+    """The body of wanted bytes, of which start came with the head; shorter if the peer
+    leaves early."""
+    body = bytearray(wanted)
+    have = min(len(start), wanted)
+    body[:have] = start[:have]
+    view = memoryview(body)
+    while have < wanted:
+        got = conn.recv_into(view[have:], wanted - have)
+        if not got:
+            break
+        have += got
+    return bytes(view[:have])
+
+
 def send_reply(conn, reply):
     data = reply_bytes(reply)
     piece = int(reply.get("trickle_bytes", 0))
@@ -240,11 +255,7 @@ def serve_connection(state, raw, context):
         reply = state.take_reply(path)
         wanted = content_length(header_block)
         if reply.get("read_body", True):
-            while len(body) < wanted:
-                piece = conn.recv(min(1 << 20, wanted - len(body)))
-                if not piece:
-                    break
-                body += piece
+            body = read_body(conn, body, wanted)
         entry.update(raw=header_block + body, complete=len(body) >= wanted,
                      target=target, path=path)
         state.record(entry)

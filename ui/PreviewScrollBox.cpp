@@ -13,7 +13,8 @@ PreviewScrollBox::PreviewScrollBox(QWidget* parent) : QAbstractScrollArea(parent
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     horizontalScrollBar()->setSingleStep(LinePixels);
     verticalScrollBar()->setSingleStep(LinePixels);
-    // A scroll bar would otherwise scroll itself by several lines per notch.
+    // A scroll bar would otherwise scroll itself by several lines per notch. (Qt's scroll
+    // area already watches its bars; installing again is harmless and states the intent.)
     horizontalScrollBar()->installEventFilter(this);
     verticalScrollBar()->installEventFilter(this);
 }

@@ -1,5 +1,4 @@
 #include "Credentials.h"
-#include "ExecutableDirectory.h"
 #include "LocalClock.h"
 #include "TokenCache.h"
 #include "Unit1.h"

@@ -2,6 +2,7 @@
 
 #include "BlockingCall.h"
 #include "BusyCursor.h"
+#include "ExecutableDirectory.h"
 #include "HttpsExchange.h"
 #include "LocalClock.h"
 #include "MessageBoxes.h"

@@ -54,7 +54,11 @@ class Clipboard:
     def clear(self):
         if self.server and self.server.poll() is None:
             self.server.terminate()
-            self.server.wait(5)
+            try:
+                self.server.wait(5)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
         self.server = None
 
 
@@ -76,6 +80,7 @@ def picture_on_screen(display, folder):
 class Paste(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory(prefix="glyphwell-clip-")
+        self.addCleanup(self.folder.cleanup)
         self.picture = make_picture(Path(self.folder.name) / "picture.png")
         self.display = XvfbDisplay().__enter__()
         self.addCleanup(self.display.__exit__, None, None, None)
@@ -85,15 +90,18 @@ class Paste(unittest.TestCase):
         self.addCleanup(self.program.cleanup)
         self.access = Accessibility(self.program)
         self.program.start()
-        self.addCleanup(self.folder.cleanup)
 
     def shown_picture(self):
         return picture_on_screen(self.display, self.folder.name)
 
     def paste_and_wait_for_picture(self):
         self.access.press("粘贴图片")
-        return _wait_until(lambda: (lambda s: s if None not in s else None)(self.shown_picture()),
-                           10, interval=0.2, what="the pasted picture")
+
+        def whole_block():
+            shown = self.shown_picture()
+            return shown if None not in shown else None
+
+        return _wait_until(whole_block, 10, interval=0.2, what="the pasted picture")
 
     def assert_whole_picture(self, shown):
         width, height = PICTURE_SIZE

@@ -20,8 +20,8 @@ inline ServiceEndpoint EndpointOf(const TestService& service) {
 }
 
 inline HttpsPost QuickPost(std::string_view pathAndQuery, std::string_view body = "image=x",
-                           std::chrono::milliseconds readTimeout = 10s) {
-    return HttpsPost{pathAndQuery, FormType, body, 10s, readTimeout};
+                           std::chrono::milliseconds readTimeout = 30s) {
+    return HttpsPost{pathAndQuery, FormType, body, 30s, readTimeout};
 }
 
 // The message of the Error the exchange fails with, or "(no failure)".

@@ -146,8 +146,10 @@ INSTANTIATE_TEST_SUITE_P(Replies, ReplyBroken, ::testing::ValuesIn(BrokenCases),
 TEST(ReplyBroken, ResetWhileSendingIsASocketError) {
     TestService service;
     TestReply reply;
-    reply.readBody = false;  // closes with the body unread: the kernel answers with a reset
+    // Closes with the body unread and no TLS goodbye: the kernel answers with a reset.
+    reply.readBody = false;
     reply.closeWithoutReply = true;
+    reply.closeNotify = false;
     service.QueueReply(GeneralPath, reply);
     const std::string body(8'000'000, 'a');
     const std::string message = FailureOf(EndpointOf(service), QuickPost(GeneralPath, body));

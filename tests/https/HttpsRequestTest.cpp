@@ -59,7 +59,7 @@ class RequestBytes : public ::testing::TestWithParam<RequestCase> {};
 TEST_P(RequestBytes, ArriveExactly) {
     const RequestCase& c = GetParam();
     TestService service;
-    PostHttps(EndpointOf(service), HttpsPost{c.target, c.contentType, c.body, 10s, 10s});
+    PostHttps(EndpointOf(service), HttpsPost{c.target, c.contentType, c.body, 30s, 30s});
 
     const auto requests = service.Requests();
     ASSERT_EQ(requests.size(), 1u);

@@ -64,7 +64,6 @@ TEST_F(TlsFailure, SelfSignedCertificateIsRefused) {
     OpensslServer server(stranger_, {"-tls1_2"});
     const std::string message = FailureAgainst(server);
     EXPECT_TRUE(message.starts_with(TlsFailurePrefix)) << message;
-    printf("MSG %s\n", message.c_str());
 }
 
 TEST(TlsFailurePlain, PlainHttpServerIsATlsFailure) {
@@ -73,7 +72,6 @@ TEST(TlsFailurePlain, PlainHttpServerIsATlsFailure) {
         FailureOf(ServiceEndpoint{"127.0.0.1", service.ControlPort(), service.CaFile()},
                   QuickPost(GeneralPath));
     EXPECT_TRUE(message.starts_with(TlsFailurePrefix)) << message;
-    printf("MSG %s\n", message.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -111,6 +112,14 @@ TEST_F(PreviewWidget, DragNeverBringsTheEdgeToZeroAndStopsAtTheOuterSize) {
     EXPECT_EQ(ImagePos(), QPoint(lastLeft, Resting));
     EXPECT_EQ(Horz().value(), -lastLeft);
     EXPECT_LT(Horz().value(), Horz().maximum());  // the last columns only by the scroll bar
+}
+
+TEST_F(PreviewWidget, RangeFollowsThePictureWhateverResizesOrMovesIt) {
+    ShowPicture(2000, 1500);
+    form.Image1.SetImage(QImage(3000, 100, QImage::Format_RGB32));
+    EXPECT_EQ(Horz().maximum(), Resting + 3000 - Client().width());
+    form.Image1.move(-40, Resting);
+    EXPECT_EQ(Horz().maximum(), 3000 - 40 - Client().width());
 }
 
 struct WheelCase {
