@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,14 +84,14 @@ void BM_MemcpyBody(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyBody)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// OpenSSL's plain base64 into a buffer made for each call, as a caller with no buffer of its
-// own to reuse would run it.
+// OpenSSL's plain base64 into a buffer made for each call, as each press needs a new text:
+// the fair reference for a press. Not zero-filled first, so only the page faults are added.
 void BM_EvpEncodeBlockFreshBuffer(benchmark::State& state) {
     const auto& file = FileImage();
     for (auto _ : state) {
-        std::vector<unsigned char> text(4 * ((file.size() + 2) / 3) + 1);
-        const int written =
-            EVP_EncodeBlock(text.data(), file.data(), static_cast<int>(file.size()));
+        const auto text =
+            std::make_unique_for_overwrite<unsigned char[]>(4 * ((file.size() + 2) / 3) + 1);
+        const int written = EVP_EncodeBlock(text.get(), file.data(), static_cast<int>(file.size()));
         benchmark::DoNotOptimize(written);
         benchmark::ClobberMemory();
     }
@@ -98,7 +99,50 @@ void BM_EvpEncodeBlockFreshBuffer(benchmark::State& state) {
 }
 BENCHMARK(BM_EvpEncodeBlockFreshBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One press as the handler runs it: payload and body in one go.
+// One press as the handler runs it: payload and body in one pass, the payload's storage
+// reused from the press before (the handler keeps it in ImageBase64), the body new.
+void BM_BuildRecognitionRequest(benchmark::State& state) {
+    const PreviewBitmap& capture = Capture4K();
+    FileImage();
+    std::string imageBase64;
+    for (auto _ : state) {
+        const glyphwell::PageBuffer body =
+            glyphwell::BuildRecognitionRequest(&capture, imageBase64);
+        benchmark::DoNotOptimize(body.data());
+    }
+    CountFileBytes(state);
+}
+BENCHMARK(BM_BuildRecognitionRequest)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with both texts new at every press (the first press of a run).
+void BM_BuildRecognitionRequestFresh(benchmark::State& state) {
+    const PreviewBitmap& capture = Capture4K();
+    FileImage();
+    for (auto _ : state) {
+        std::string imageBase64;
+        const glyphwell::PageBuffer body =
+            glyphwell::BuildRecognitionRequest(&capture, imageBase64);
+        benchmark::DoNotOptimize(body.data());
+    }
+    CountFileBytes(state);
+}
+BENCHMARK(BM_BuildRecognitionRequestFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The worst case for the body: a white capture, whose base64 is "/" throughout, so the body
+// is three times the payload. Counted by the same file size as the others.
+void BM_BuildRecognitionRequestWhite(benchmark::State& state) {
+    static const PreviewBitmap white = PreviewBitmap::White32(3840, 2160);
+    FileImage();
+    std::string imageBase64;
+    for (auto _ : state) {
+        const glyphwell::PageBuffer body = glyphwell::BuildRecognitionRequest(&white, imageBase64);
+        benchmark::DoNotOptimize(body.data());
+    }
+    CountFileBytes(state);
+}
+BENCHMARK(BM_BuildRecognitionRequestWhite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both texts as strings (the body copied once more).
 void BM_PictureToPayloadAndBody(benchmark::State& state) {
     const PreviewBitmap& capture = Capture4K();
     FileImage();
@@ -169,9 +213,11 @@ void BM_OnePress(benchmark::State& state) {
     std::size_t payloadSize = 0;
     std::size_t bodySize = 0;
     for (auto _ : state) {
-        const glyphwell::RecognitionPayload sent = glyphwell::BuildRecognitionPayload(&capture);
-        payloadSize = sent.imageBase64.size();
-        bodySize = sent.body.size();
+        std::string imageBase64;
+        const glyphwell::PageBuffer body =
+            glyphwell::BuildRecognitionRequest(&capture, imageBase64);
+        payloadSize = imageBase64.size();
+        bodySize = body.size();
     }
     state.counters["file"] = static_cast<double>(54 + capture.pixels.size());
     state.counters["payload"] = static_cast<double>(payloadSize);

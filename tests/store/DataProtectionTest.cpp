@@ -122,7 +122,13 @@ TEST_F(DataProtection, DamagedKeyFileIsNeitherUsedNorReplaced) {
     std::filesystem::create_directories(KeyFolder());
     testing_support::WriteBytes(UserKeyFile(), "short");
     EXPECT_EQ(UnprotectValue("R1dQAQ=="), "R1dQAQ==");
-    EXPECT_THROW(ProtectValue("x"), std::exception);
+    try {
+        ProtectValue("x");
+        FAIL() << "no error";
+    } catch (const std::exception& error) {
+        EXPECT_EQ(error.what(),
+                  "Cannot open file \"" + UserKeyFile().string() + "\". Not a valid key file");
+    }
     EXPECT_EQ(testing_support::ReadBytes(UserKeyFile()), "short");
 }
 
