@@ -13,7 +13,8 @@ namespace glyphwell {
 QImage VeiledImage(const QImage& picture, int alpha) {
     std::array<QRgb, 256> scaled{};
     for (std::size_t value = 0; value < scaled.size(); ++value) {
-        scaled[value] = static_cast<QRgb>((value * static_cast<std::size_t>(255 - alpha) + 127) / 255);
+        scaled[value] =
+            static_cast<QRgb>((value * static_cast<std::size_t>(255 - alpha) + 127) / 255);
     }
     QImage veiled = picture.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < veiled.height(); ++y) {
@@ -60,10 +61,10 @@ void FrozenBackdrop::Paint(QPainter& painter, const QRegion& area,
     if (!selection) {
         return;
     }
-    for (const QRect& part : covered & SelectionInside(*selection)) {
+    for (const QRect& part : covered& SelectionInside(*selection)) {
         painter.drawImage(part.topLeft(), screenImage_, part);
     }
-    for (const QRect& part : area & SelectionFrame(*selection)) {
+    for (const QRect& part : area& SelectionFrame(*selection)) {
         painter.fillRect(part, Qt::white);
     }
 }

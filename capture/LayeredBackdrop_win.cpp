@@ -1,11 +1,12 @@
-#include <windows.h>
-
 #include <QPainter>
 #include <QWidget>
 
 #include "OverlayBackdrop.h"
 #include "ScreenGrab.h"
 #include "SelectionFrame.h"
+
+// After the picture type: windows.h defines BI_RGB as a macro.
+#include <windows.h>
 
 namespace glyphwell {
 namespace {
@@ -39,10 +40,10 @@ public:
         if (!selection) {
             return;
         }
-        for (const QRect& part : area & SelectionInside(*selection)) {
+        for (const QRect& part : area& SelectionInside(*selection)) {
             painter.fillRect(part, QColor(255, 0, 255));
         }
-        for (const QRect& part : area & SelectionFrame(*selection)) {
+        for (const QRect& part : area& SelectionFrame(*selection)) {
             painter.fillRect(part, Qt::white);
         }
     }

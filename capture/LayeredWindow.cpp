@@ -44,8 +44,7 @@ QRegion ScaledOutward(const QRegion& region, qreal factor) {
 TfrmLayered::TfrmLayered(QWidget* parent) : TfrmLayered(parent, MakeOverlayBackdrop()) {}
 
 TfrmLayered::TfrmLayered(QWidget* parent, std::unique_ptr<OverlayBackdrop> backdrop)
-    : QDialog(parent,
-              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       backdrop_(std::move(backdrop)) {
     setWindowTitle(QStringLiteral("LayeredWindow"));
     QPalette black = palette();
@@ -80,7 +79,9 @@ int TfrmLayered::ShowModal() {
     return exec();
 }
 
-void TfrmLayered::Close() { reject(); }
+void TfrmLayered::Close() {
+    reject();
+}
 
 void TfrmLayered::FormKeyPress(QChar key) {
     if (key == EscapeCharacter) {
@@ -147,7 +148,9 @@ void TfrmLayered::mousePressEvent(QMouseEvent* event) {
     FormMouseDown(point.x(), point.y());
 }
 
-void TfrmLayered::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void TfrmLayered::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
 
 void TfrmLayered::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = PhysicalPoint(event->position());

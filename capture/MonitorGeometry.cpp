@@ -9,9 +9,8 @@ namespace {
 // Sums are taken in 64 bits and then held to the 32-bit range, so that absurd monitor
 // rectangles give a huge overlay rather than a negative one.
 std::int32_t ToInt32(std::int64_t value) {
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ namespace glyphwell {
                                              std::span<const PixelRect> monitors);
 
 // The tallest of the primary display and every monitor after the first.
-[[nodiscard]] std::int32_t MaxMonitorHeight(PixelSize primary,
-                                            std::span<const PixelRect> monitors);
+[[nodiscard]] std::int32_t MaxMonitorHeight(PixelSize primary, std::span<const PixelRect> monitors);
 
 }  // namespace glyphwell

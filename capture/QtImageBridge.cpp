@@ -5,7 +5,9 @@
 namespace glyphwell {
 namespace {
 
-QRgb ToQRgb(const RgbQuad& entry) { return qRgb(entry.red, entry.green, entry.blue); }
+QRgb ToQRgb(const RgbQuad& entry) {
+    return qRgb(entry.red, entry.green, entry.blue);
+}
 
 QImage IndexedImage(const PreviewBitmap& bitmap) {
     QImage image(bitmap.width, bitmap.height, QImage::Format_Indexed8);

@@ -127,10 +127,9 @@ PreviewBitmap GrabScreen(const PixelRect& area) {
         return picture;
     }
     const x11::ErrorTrap trap;
-    const x11::ImageHandle image(XGetImage(display.get(), rootWindow, part.left, part.top,
-                                           static_cast<unsigned>(part.Width()),
-                                           static_cast<unsigned>(part.Height()), AllPlanes,
-                                           ZPixmap));
+    const x11::ImageHandle image(XGetImage(
+        display.get(), rootWindow, part.left, part.top, static_cast<unsigned>(part.Width()),
+        static_cast<unsigned>(part.Height()), AllPlanes, ZPixmap));
     trap.ThrowIfFailed(display.get(), "Cannot read the screen");
     if (!image) {
         throw Error("Cannot read the screen");

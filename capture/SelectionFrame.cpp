@@ -8,7 +8,9 @@ namespace {
 
 constexpr std::int32_t CoordinateLimit = 1 << 24;
 
-int Held(std::int32_t value) { return std::clamp(value, -CoordinateLimit, CoordinateLimit); }
+int Held(std::int32_t value) {
+    return std::clamp(value, -CoordinateLimit, CoordinateLimit);
+}
 
 }  // namespace
 

@@ -23,13 +23,13 @@ void StartSelection(SelectionStart& state, std::int32_t x, std::int32_t y);
 
 // What a pointer move at (x, y) shows: nothing while no selection runs, else the
 // rectangle between the start point and the pointer, in either drag direction.
-[[nodiscard]] std::optional<PixelRect> SelectionForMove(const SelectionStart& state,
-                                                        std::int32_t x, std::int32_t y);
+[[nodiscard]] std::optional<PixelRect> SelectionForMove(const SelectionStart& state, std::int32_t x,
+                                                        std::int32_t y);
 
 enum class ReleaseAction {
-    Close,             // no rectangle (width or height 0): close, nothing captured
-    EscapeMessage,     // Esc held: say "esc", then close, nothing captured
-    Capture,           // copy `rect` of the screen into the preview, then close
+    Close,          // no rectangle (width or height 0): close, nothing captured
+    EscapeMessage,  // Esc held: say "esc", then close, nothing captured
+    Capture,        // copy `rect` of the screen into the preview, then close
 };
 
 struct ReleaseDecision {
@@ -42,7 +42,7 @@ struct ReleaseDecision {
 // A release with any button at (x, y). Always ends the selection. When it captures, the
 // start point becomes the rectangle's top-left corner and stays so afterwards; row y and
 // column x (after normalising) lie outside the rectangle.
-[[nodiscard]] ReleaseDecision DecideRelease(SelectionStart& state, std::int32_t x,
-                                            std::int32_t y, bool escapeHeld);
+[[nodiscard]] ReleaseDecision DecideRelease(SelectionStart& state, std::int32_t x, std::int32_t y,
+                                            bool escapeHeld);
 
 }  // namespace glyphwell

@@ -26,7 +26,9 @@ using ImageHandle = std::unique_ptr<XImage, ImageDestroyer>;
 
 // A connection of our own to the display the program runs on ($DISPLAY, as Qt uses it),
 // so that Xlib errors and round trips never touch Qt's connection. Null when it fails.
-inline DisplayHandle OpenDisplay() { return DisplayHandle(XOpenDisplay(nullptr)); }
+inline DisplayHandle OpenDisplay() {
+    return DisplayHandle(XOpenDisplay(nullptr));
+}
 
 // Xlib hands protocol errors to one process-wide handler whose default ends the process.
 // While a trap lives, errors are noted instead, and ThrowIfFailed turns the first one

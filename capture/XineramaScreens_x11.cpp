@@ -31,8 +31,8 @@ std::vector<PixelRect> XineramaScreens(Display* dpy) {
         for (CARD32 index = 0; index < reply.number; ++index) {
             xXineramaScreenInfo info{};
             _XRead(dpy, reinterpret_cast<char*>(&info), sz_XineramaScreenInfo);
-            screens.push_back({info.x_org, info.y_org, info.x_org + info.width,
-                               info.y_org + info.height});
+            screens.push_back(
+                {info.x_org, info.y_org, info.x_org + info.width, info.y_org + info.height});
         }
     }
     UnlockDisplay(dpy);

@@ -54,6 +54,12 @@ bool ReadPngInfo(png_structp png, png_infop info) {
     }
     // Our own size check, with its clearer message, comes right after the header.
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // Mutated files nearly always fail a checksum; skipping the checks lets the fuzzer
+    // reach the decoding behind them.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(png, info);
     return true;
 }

@@ -3,10 +3,9 @@
 #include "BlockingCall.h"
 #include "BusyCursor.h"
 #include "HttpsExchange.h"
-#include "ImagePayload.h"
 #include "MessageBoxes.h"
-#include "RecognitionBody.h"
 #include "RecognitionKinds.h"
+#include "RecognitionPayload.h"
 #include "ResultExtraction.h"
 #include "ServiceConstants.h"
 #include "Unit1.h"
@@ -46,8 +45,11 @@ void TForm1::Button2Click() {
     if (Edit_Token.text().isEmpty()) {
         Button_GetTokenClick();
     }
-    imageBase64_.clear();  // the previous payload goes before the new one is built
-    imageBase64_ = ImageToBase64(previewPicture_ ? &*previewPicture_ : nullptr);
+    // The payload and the body in one pass over the picture, the file image never held
+    // whole. The new payload takes the place of the previous one (its storage reused), so
+    // at the peak only the payload and the body are held besides the picture.
+    const PageBuffer body =
+        BuildRecognitionRequest(previewPicture_ ? &*previewPicture_ : nullptr, imageBase64_);
     if (imageBase64_.empty()) {
         ShowPlainMessage(QStringLiteral("请先粘贴或者导入图片"));
         return;
@@ -56,7 +58,6 @@ void TForm1::Button2Click() {
     std::string reply;
     {
         const RecognitionBusyState busy(Button2, *this);
-        const std::string body = BuildRecognitionBody(imageBase64_);
         const int kind = ComboBox1.currentIndex();
         setWindowTitle(ComboBox1.currentText() + QStringLiteral(" 接口:") + QString::number(kind));
         // The token goes into the query exactly as the field holds it.
@@ -65,7 +66,7 @@ void TForm1::Button2Click() {
         const ServiceEndpoint endpoint = ServiceEndpointFromEnvironment();
         reply = RunWithoutInput([&] {
             return DecodeUtf8Strict(PostHttps(
-                endpoint, HttpsPost{pathAndQuery, "application/x-www-form-urlencoded", body,
+                endpoint, HttpsPost{pathAndQuery, "application/x-www-form-urlencoded", body.View(),
                                     RecognitionTimeout, RecognitionTimeout}));
         });
     }

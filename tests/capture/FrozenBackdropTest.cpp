@@ -65,10 +65,10 @@ TEST_F(FrozenBackdropTest, ShowsTheScreenVeiledAndTheSelectionClearInsideAWhiteF
     const PixelRect selection{20, 10, 50, 40};
     const QImage unselected = PaintAll(backdrop, std::nullopt);
     const QImage shown = PaintAll(backdrop, selection);
-    const QImage plain = VeiledImage(
-        QImage(screen.pixels.data(), Width, Height, static_cast<qsizetype>(screen.Stride()),
-               QImage::Format_RGB32),
-        FrozenBackdrop::VeilAlpha);
+    const QImage plain =
+        VeiledImage(QImage(screen.pixels.data(), Width, Height,
+                           static_cast<qsizetype>(screen.Stride()), QImage::Format_RGB32),
+                    FrozenBackdrop::VeilAlpha);
     for (int y = 0; y < Height; ++y) {
         for (int x = 0; x < Width; ++x) {
             const bool inside = x >= 20 && x < 50 && y >= 10 && y < 40;
@@ -92,9 +92,7 @@ TEST_F(FrozenBackdropTest, RepaintingTheChangedAreaEqualsAFullRepaint) {
     std::vector<std::optional<PixelRect>> steps = {
         PixelRect{10, 10, 10, 30},  // zero width
         PixelRect{10, 10, 40, 10},  // zero height
-        PixelRect{0, 0, Width, Height},
-        PixelRect{-5, -5, 3, 4},
-        std::nullopt,
+        PixelRect{0, 0, Width, Height}, PixelRect{-5, -5, 3, 4}, std::nullopt,
         PixelRect{30, 20, 31, 21},
     };
     for (int step = 0; step < 300; ++step) {

@@ -34,28 +34,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0, 1920, 1080}, {1920, 0, 3120, 1920}},
                    3120,
                    1920},
-        LayoutCase{"SmallerOneToTheRight",
-                   {800, 600},
-                   {{0, 0, 800, 600}, {800, 0, 1440, 480}},
-                   1440,
-                   600},
+        LayoutCase{
+            "SmallerOneToTheRight", {800, 600}, {{0, 0, 800, 600}, {800, 0, 1440, 480}}, 1440, 600},
         // Only sizes count: a monitor to the left still adds its width, so the overlay
         // reaches past the right edge while the left monitor stays uncovered.
-        LayoutCase{"OneToTheLeft",
-                   {1920, 1080},
-                   {{0, 0, 1920, 1080}, {-1280, 0, 0, 1024}},
-                   3200,
-                   1080},
-        LayoutCase{"OneAbove",
-                   {1920, 1080},
-                   {{0, 0, 1920, 1080}, {0, -1200, 1600, 0}},
-                   3520,
-                   1200},
-        LayoutCase{"TwoStacked",
-                   {1920, 1080},
-                   {{0, 0, 1920, 1080}, {0, 1080, 1920, 2160}},
-                   3840,
-                   1080},
+        LayoutCase{
+            "OneToTheLeft", {1920, 1080}, {{0, 0, 1920, 1080}, {-1280, 0, 0, 1024}}, 3200, 1080},
+        LayoutCase{"OneAbove", {1920, 1080}, {{0, 0, 1920, 1080}, {0, -1200, 1600, 0}}, 3520, 1200},
+        LayoutCase{
+            "TwoStacked", {1920, 1080}, {{0, 0, 1920, 1080}, {0, 1080, 1920, 2160}}, 3840, 1080},
         // The entry skipped is the first of the list, whichever display it is.
         LayoutCase{"PrimaryListedSecond",
                    {1920, 1080},

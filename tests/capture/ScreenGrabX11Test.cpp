@@ -41,8 +41,9 @@ public:
         const std::string writeEnd = std::to_string(pipeEnds[1]);
         const std::string screen = std::to_string(ScreenWidth) + "x" +
                                    std::to_string(ScreenHeight) + "x" + std::to_string(depth);
-        std::array<std::string, 10> words = {"Xvfb", "-displayfd", writeEnd, "-noreset",
-                                             "-nolisten", "tcp", "-screen", "0", screen, ""};
+        std::array<std::string, 10> words = {
+            "Xvfb", "-displayfd", writeEnd, "-noreset", "-nolisten",
+            "tcp",  "-screen",    "0",      screen,     ""};
         std::array<char*, 10> arguments{};
         for (std::size_t index = 0; index + 1 < words.size(); ++index) {
             arguments[index] = words[index].data();
@@ -96,8 +97,8 @@ struct Color {
 // Paints the root window in four quadrants and returns the colours the server really
 // shows there (after rounding to what the visual can hold), top-left first, clockwise.
 std::array<Color, 4> PaintQuadrants(Display* display) {
-    const std::array<Color, 4> wanted = {
-        Color{255, 0, 0}, Color{0, 255, 0}, Color{200, 100, 50}, Color{20, 40, 250}};
+    const std::array<Color, 4> wanted = {Color{255, 0, 0}, Color{0, 255, 0}, Color{200, 100, 50},
+                                         Color{20, 40, 250}};
     const std::array<XRectangle, 4> quadrants = {
         XRectangle{0, 0, ScreenWidth / 2, ScreenHeight / 2},
         XRectangle{ScreenWidth / 2, 0, ScreenWidth / 2, ScreenHeight / 2},
@@ -179,9 +180,8 @@ TEST(Grab, APartOfTheScreenStartsAtItsOwnCorner) {
     const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
     ASSERT_TRUE(display);
     const std::array<Color, 4> shown = PaintQuadrants(display.get());
-    const PreviewBitmap picture =
-        GrabScreen({ScreenWidth / 2 - 1, ScreenHeight / 2 - 1, ScreenWidth / 2 + 1,
-                    ScreenHeight / 2 + 1});
+    const PreviewBitmap picture = GrabScreen(
+        {ScreenWidth / 2 - 1, ScreenHeight / 2 - 1, ScreenWidth / 2 + 1, ScreenHeight / 2 + 1});
     ASSERT_EQ(picture.width, 2);
     ASSERT_EQ(picture.height, 2);
     ExpectPixel(picture, 0, 0, shown[0], 0);

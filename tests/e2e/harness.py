@@ -139,8 +139,10 @@ class Program:
     def windows(self, name_pattern):
         """Visible windows of this program whose title matches the pattern."""
         pid = str(self.process.pid)
-        out = self.display.xdotool("search", "--onlyvisible", "--pid", pid, "--name", name_pattern,
-                                   check=False)
+        # --all: without it xdotool takes a window that meets any one condition, so every
+        # window of the program would match whatever the pattern.
+        out = self.display.xdotool("search", "--all", "--onlyvisible", "--pid", pid, "--name",
+                                   name_pattern, check=False)
         return [w for w in out.split() if w]
 
     def main_window(self, timeout=20):

@@ -2,6 +2,7 @@
 // and a failure that leaves the previous picture in place.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTimer>
 #include <filesystem>
 #include <optional>
@@ -19,8 +20,14 @@ protected:
     void AnswerDialog(const std::optional<std::filesystem::path>& file) {
         QTimer::singleShot(0, &form_.OpenDialog1, [this, file] {
             if (file) {
-                form_.OpenDialog1.selectFile(QString::fromStdString(file->string()));
-                form_.OpenDialog1.accept();
+                // Typed into the name box, as a user may; selectFile() leaves a focused box
+                // alone, which it is from the second run of the dialog on.
+                auto* nameBox =
+                    form_.OpenDialog1.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(nameBox, nullptr);
+                nameBox->setText(QString::fromStdString(file->string()));
+                // As the Open button does; QFileDialog::accept itself is protected.
+                static_cast<QDialog&>(form_.OpenDialog1).accept();
             } else {
                 form_.OpenDialog1.reject();
             }

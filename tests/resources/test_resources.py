@@ -123,7 +123,13 @@ class QtResources(unittest.TestCase):
                 self.files[f":{prefix}/{name}"] = RESOURCES / entry.text
 
     def test_program_icon_path(self):
+        # The window icon. At 256 x 256 pixels Qt would set no icon on X11 (the property
+        # exceeds the basic X request size), so this path holds a smaller drawing.
         self.assertIn(":/icons/glyphwell.png", self.files)
+        size = Image.open(self.files[":/icons/glyphwell.png"]).size
+        self.assertEqual(size[0], size[1])
+        self.assertLessEqual(size[0], 128)
+        self.assertEqual(Image.open(self.files[":/icons/glyphwell-256.png"]).size, (256, 256))
 
     def test_every_listed_file_exists(self):
         for name, path in self.files.items():

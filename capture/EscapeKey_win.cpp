@@ -1,0 +1,11 @@
+#include <windows.h>
+
+#include "EscapeKey.h"
+
+namespace glyphwell {
+
+bool IsEscapeKeyDown() {
+    return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+}
+
+}  // namespace glyphwell
