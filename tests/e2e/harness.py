@@ -145,8 +145,9 @@ class Program:
                                    name_pattern, check=False)
         return [w for w in out.split() if w]
 
-    def main_window(self, timeout=20):
-        return _wait_until(lambda: (self.windows("^Glyphwell") or [None])[0], timeout,
+    def main_window(self, timeout=20, caption="^Glyphwell1\\.04\\.20191101$"):
+        """The main window, found by its caption (message boxes are titled "Glyphwell")."""
+        return _wait_until(lambda: (self.windows(caption) or [None])[0], timeout,
                            what="the main window")
 
     def wait_for_window(self, name_pattern, timeout=10):
@@ -194,8 +195,12 @@ class Accessibility:
 
     def __init__(self, program):
         if Accessibility._launcher is None:
+            # A runtime folder of its own: the bus socket lives there, and tests running in
+            # parallel would otherwise share (and remove) one ~/.cache/at-spi/bus.
+            launcher_env = dict(os.environ)
+            launcher_env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="glyphwell-a11y-")
             Accessibility._launcher = subprocess.Popen(
-                ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=launcher_env,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.5)
         import pyatspi  # imported late: it connects to the bus when imported

@@ -2,6 +2,7 @@
 through the accessibility bus, the rectangle dragged with real pointer events, and the
 preview read back from a screenshot, the way a person would look at it."""
 
+import shutil
 import tempfile
 import time
 import unittest
@@ -69,6 +70,7 @@ class CaptureSession:
             self.viewer.terminate()
             self.viewer.wait(5)
         self.display.__exit__(*exc)
+        shutil.rmtree(self.folder, ignore_errors=True)
 
     def display_size(self):
         width, height = self.display.xdotool("getdisplaygeometry").split()

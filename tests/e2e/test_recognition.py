@@ -1,0 +1,239 @@
+"""The main action end to end: the real program, a pasted picture, our HTTPS test service
+standing in for the cloud service, and the result read back the way a person would."""
+
+import base64
+import io
+import re
+import sys
+import tempfile
+import time
+import unittest
+import urllib.parse
+from email import message_from_bytes, policy
+from pathlib import Path
+
+from PIL import Image
+
+from harness import TOOLS, Accessibility, Program, XvfbDisplay, _wait_until
+from test_clipboard import Clipboard
+
+sys.path.insert(0, str(TOOLS))
+from ocr_service_client import OcrTestService  # noqa: E402
+
+TOKEN_PATH = "/oauth/2.0/token"
+GENERAL = "/rest/2.0/ocr/v1/general_basic"
+HANDWRITING = "/rest/2.0/ocr/v1/handwriting"
+API_KEY = "Ab3dEf6hIj9kLm2nOp5qRs8t"
+SECRET_KEY = "Zy1xWv4uTs7rQp0oNm3lKj6iHg9fEd2c"
+TOKEN = "24.6d5a1bTokenForTests.2592000.1572580800.282335-17000000"
+CONFIG = f"[参数]\r\nAppID={API_KEY}\r\nSecretKey={SECRET_KEY}\r\n"
+RESULT = ('{"log_id": 1, "words_result_num": 2, "words_result": '
+          '[{"words": "第一行 text"}, {"words":"He said \\"hi\\""}]}')
+
+
+def pattern_png():
+    """A 7×5 picture whose every pixel differs, so that any shift or flip shows."""
+    picture = Image.new("RGB", (7, 5))
+    for y in range(5):
+        for x in range(7):
+            picture.putpixel((x, y), (30 * x + 10, 40 * y + 20, (x * 5 + y * 11) % 256))
+    data = io.BytesIO()
+    picture.save(data, "PNG")
+    return picture, data.getvalue()
+
+
+class Session:
+    """One display, one test service, the program with hand-written settings, a clipboard."""
+
+    def __init__(self, test, files=None):
+        self.test = test
+        self.display = XvfbDisplay().__enter__()
+        test.addCleanup(self.display.__exit__)
+        self.service = OcrTestService()
+        test.addCleanup(self.service.stop)
+        self.program = Program(self.display, files=files if files is not None else {"Config.ini": CONFIG},
+                               extra_env=self.service.environment())
+        test.addCleanup(self.program.cleanup)
+        self.access = Accessibility(self.program)
+        self.clipboard = Clipboard(self.display)
+        test.addCleanup(self.clipboard.clear)
+
+    def start(self):
+        self.program.start()
+        self.window = self.program.main_window()
+        return self
+
+    def paste_pattern(self):
+        picture, png = pattern_png()
+        self.clipboard.offer(png, "image/png")
+        self.access.press("粘贴图片")
+        time.sleep(0.5)
+        return picture
+
+    def recognise(self):
+        self.access.press("开始识别")
+
+    def wait_idle(self, timeout=30):
+        """Until the recognition button is enabled again and the status reads "..."."""
+        def idle():
+            button = self.access.find("push button", "开始识别")
+            enabled = button.getState().contains(self.access.pyatspi.STATE_ENABLED)
+            return enabled and self.status() == "..."
+        _wait_until(idle, timeout, interval=0.1, what="the recognition to end")
+
+    def status(self):
+        bar = self.access.find("status bar")
+        labels = [node for node in self.access._walk(bar) if node.getRoleName() == "label"]
+        return labels[0].name if labels else ""
+
+    def result_text(self):
+        """Selects everything in the result box, copies it, and reads the X clipboard."""
+        self.clipboard.clear()
+        memo = self.access.find("text", "识别结果")
+        memo.queryComponent().grabFocus()
+        time.sleep(0.2)
+        self.display.xdotool("key", "--clearmodifiers", "ctrl+a")
+        self.display.xdotool("key", "--clearmodifiers", "ctrl+c")
+        time.sleep(0.3)
+        return self.display.run("xclip", "-selection", "clipboard", "-o", check=False).decode()
+
+    def requests(self, path=None):
+        return [r for r in self.service.requests() if path is None or r["path"] == path]
+
+
+def split_request(raw):
+    head, _, body = raw.partition(b"\r\n\r\n")
+    lines = head.decode("ascii").split("\r\n")
+    return lines[0], lines[1:], body
+
+
+class Recognition(unittest.TestCase):
+    def test_token_then_recognition_sends_the_picture_and_fills_the_result(self):
+        session = Session(self)
+        session.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}","expires_in":2592000}}')
+        session.service.queue_reply(GENERAL, body=RESULT)
+        session.start()
+        picture = session.paste_pattern()
+        session.recognise()
+        session.wait_idle()
+
+        self.assertEqual(session.result_text(), '第一行 text\nHe said "hi"')
+        self.assertEqual(session.program.title(session.window), "通用文字识别 接口:0")
+
+        token_request, recognition = session.requests()
+        line, headers, body = split_request(token_request["raw"])
+        self.assertEqual(line, "POST /oauth/2.0/token HTTP/1.0")
+        self.assertEqual([h.split(":")[0] for h in headers],
+                         ["Content-Type", "Content-Length", "Host", "Accept", "User-Agent"])
+        self.assertIn("Host: 127.0.0.1", headers)
+        parts = message_from_bytes(
+            f"{headers[0]}\r\n\r\n".encode() + body, policy=policy.default).iter_parts()
+        fields = {p.get_param("name", header="content-disposition"): p.get_content() for p in parts}
+        self.assertEqual(fields, {"grant_type": "client_credentials", "client_id": API_KEY,
+                                  "client_secret": SECRET_KEY})
+
+        line, headers, body = split_request(recognition["raw"])
+        self.assertEqual(line, f"POST {GENERAL}?access_token={TOKEN} HTTP/1.0")
+        self.assertEqual(headers, [
+            "Content-Type: application/x-www-form-urlencoded",
+            f"Content-Length: {len(body)}",
+            "Host: 127.0.0.1",
+            "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
+            "User-Agent: Mozilla/3.0 (compatible; Indy Library)"])
+        self.assertTrue(body.startswith(b"image="))
+        payload = urllib.parse.unquote_to_bytes(body[len(b"image="):].decode("ascii"))
+        self.assertNotIn(b"\r\n", payload[:-2].split(b"\r\n")[-1])  # CR LF only between lines
+        file_image = base64.b64decode(payload.replace(b"\r\n", b""))
+        with Image.open(io.BytesIO(file_image)) as sent:
+            self.assertEqual(sent.format, "BMP")
+            self.assertEqual(sent.size, picture.size)
+            self.assertEqual(list(sent.convert("RGB").getdata()), list(picture.getdata()))
+
+        # The token is cached in its protected form, and reused at the next start.
+        cache = (session.program.folder / "set.dat").read_bytes().decode("ascii")
+        self.assertRegex(cache, r"^token=[A-Za-z0-9+/=]+\r\ntime=\d+\r\n$")
+        self.assertNotIn(TOKEN, cache)
+        session.program.stop()
+        session.service.queue_reply(GENERAL, body='{"words_result":[]}')
+        session.start()
+        session.paste_pattern()
+        session.recognise()
+        session.wait_idle()
+        self.assertEqual(session.result_text(), '{"words_result":[]}')
+        paths = [r["path"] for r in session.requests()]
+        self.assertEqual(paths, [TOKEN_PATH, GENERAL, GENERAL])
+        line, _, _ = split_request(session.requests()[-1]["raw"])
+        self.assertEqual(line, f"POST {GENERAL}?access_token={TOKEN} HTTP/1.0")
+
+    def test_handwriting_kind_names_the_caption_and_the_endpoint(self):
+        session = Session(self)
+        session.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
+        session.service.queue_reply(HANDWRITING, body='{"words_result":[{"words":"手写"}]}')
+        session.start()
+        session.paste_pattern()
+        combo = session.access.find("combo box")
+        combo.queryComponent().grabFocus()
+        time.sleep(0.2)
+        for _ in range(3):
+            session.display.xdotool("key", "Down")
+        session.recognise()
+        session.wait_idle()
+        self.assertEqual(session.program.title(session.window), "手写文字识别 接口:3")
+        self.assertEqual(session.result_text(), "手写")
+        self.assertEqual([r["path"] for r in session.requests()], [TOKEN_PATH, HANDWRITING])
+
+
+class Failures(unittest.TestCase):
+    def test_an_error_status_is_reported_after_the_busy_state_ends(self):
+        session = Session(self)
+        session.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
+        session.service.queue_reply(GENERAL, status=404, body="gone")
+        session.start()
+        session.paste_pattern()
+        session.recognise()
+        title, labels = session.access.wait_for_dialog(timeout=30)
+        self.assertEqual(title, "Glyphwell")
+        self.assertIn("HTTP/1.1 404 Not Found.", labels)
+        self.assertEqual(session.status(), "...")
+        session.access.close_dialog("OK")
+        session.wait_idle()
+        self.assertEqual(session.result_text(), "")
+
+    def test_no_picture_fetches_the_token_first_then_says_so(self):
+        session = Session(self)
+        session.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
+        session.start()
+        session.recognise()
+        title, labels = session.access.wait_for_dialog(timeout=30)
+        self.assertIn("请先粘贴或者导入图片", labels)
+        session.access.close_dialog("OK")
+        self.assertEqual([r["path"] for r in session.requests()], [TOKEN_PATH])
+
+    def test_a_failed_token_request_still_sends_the_recognition_with_an_empty_token(self):
+        session = Session(self)
+        session.service.queue_reply(TOKEN_PATH, status=401, body='{"error":"invalid_client"}')
+        session.service.queue_reply(GENERAL, body='{"error_code":110,"error_msg":"Access token invalid"}')
+        session.start()
+        session.paste_pattern()
+        session.recognise()
+        session.wait_idle()
+        self.assertEqual(session.result_text(), '{"error_code":110,"error_msg":"Access token invalid"}')
+        line, _, _ = split_request(session.requests(GENERAL)[0]["raw"])
+        self.assertEqual(line, f"POST {GENERAL}?access_token= HTTP/1.0")
+        self.assertFalse((session.program.folder / "set.dat").exists())
+
+
+class TokenStatus(unittest.TestCase):
+    def test_a_refused_connection_shows_the_failure_text_and_no_box(self):
+        session = Session(self)
+        session.program.extra_env["GLYPHWELL_SERVICE_HOST"] = "127.0.0.1:1"
+        session.start()
+        session.recognise()  # no picture: the token request runs, then the message box
+        title, labels = session.access.wait_for_dialog(timeout=30)
+        self.assertIn("请先粘贴或者导入图片", labels)
+        self.assertTrue(session.status().startswith("获取token出错,请联系客服"))
+        session.access.close_dialog("OK")
+
+
+if __name__ == "__main__":
+    unittest.main()
