@@ -284,3 +284,15 @@ class Accessibility:
                         button.queryAction().doAction(0)
                         return
         raise AssertionError(f"no message box with a {button_name} button")
+
+    def click(self, node, display):
+        """A real mouse click in the middle of a widget, through the X server."""
+        extents = node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        display.xdotool("mousemove", extents.x + extents.width // 2, extents.y + extents.height // 2)
+        display.xdotool("click", "1")
+
+    def choose(self, item_text, display, timeout=10):
+        """Opens the drop-down list with the mouse and clicks one of its items."""
+        self.click(self.find("combo box"), display)
+        item = self.find("list item", item_text, timeout)
+        self.click(item, display)

@@ -171,11 +171,8 @@ class Recognition(unittest.TestCase):
         session.service.queue_reply(HANDWRITING, body='{"words_result":[{"words":"手写"}]}')
         session.start()
         session.paste_pattern()
-        combo = session.access.find("combo box")
-        combo.queryComponent().grabFocus()
-        time.sleep(0.2)
-        for _ in range(3):
-            session.display.xdotool("key", "Down")
+        session.access.choose("手写文字识别", session.display)
+        time.sleep(0.3)
         session.recognise()
         session.wait_idle()
         self.assertEqual(session.program.title(session.window), "手写文字识别 接口:3")
