@@ -9,10 +9,6 @@ namespace glyphwell {
 inline constexpr std::string_view NoUnicodeMappingMessage =
     "No mapping for the Unicode character exists in the target multi-byte code page";
 
-// True when the bytes are well-formed UTF-8: shortest forms only, no surrogates,
-// nothing above U+10FFFF.
-bool IsStrictUtf8(std::string_view bytes);
-
 // The bytes as text, or Error(NoUnicodeMappingMessage) when they are not valid UTF-8.
 std::string DecodeUtf8Strict(std::string bytes);
 

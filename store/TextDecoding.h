@@ -4,10 +4,9 @@
 #include <string_view>
 #include <vector>
 
-namespace glyphwell {
+#include "Utf8Text.h"
 
-// True when the bytes are well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
+namespace glyphwell {
 
 // The bytes as UTF-8, each ill-formed sequence replaced by U+FFFD.
 std::string Utf8Lossy(std::string_view bytes);

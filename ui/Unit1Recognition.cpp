@@ -1,7 +1,6 @@
 #include <QApplication>
 
 #include "BlockingCall.h"
-#include "BusyCursor.h"
 #include "HttpsExchange.h"
 #include "MessageBoxes.h"
 #include "RecognitionKinds.h"
@@ -45,12 +44,11 @@ void TForm1::Button2Click() {
     if (Edit_Token.text().isEmpty()) {
         Button_GetTokenClick();
     }
-    // The payload and the body in one pass over the picture, the file image never held
-    // whole. The new payload takes the place of the previous one (its storage reused), so
-    // at the peak only the payload and the body are held besides the picture.
-    const PageBuffer body =
-        BuildRecognitionRequest(previewPicture_ ? &*previewPicture_ : nullptr, imageBase64_);
-    if (imageBase64_.empty()) {
+    // No picture (or one without pixels) gives no payload: the press ends with the message.
+    const PreviewBitmap* picture =
+        previewPicture_ && !previewPicture_->IsEmpty() ? &*previewPicture_ : nullptr;
+    if (picture == nullptr) {
+        imageBase64_.clear();
         ShowPlainMessage(QStringLiteral("请先粘贴或者导入图片"));
         return;
     }
@@ -58,6 +56,10 @@ void TForm1::Button2Click() {
     std::string reply;
     {
         const RecognitionBusyState busy(Button2, *this);
+        // The payload and the body in one pass over the picture, the file image never held
+        // whole. The new payload takes the place of the previous one (its storage reused), so
+        // at the peak only the payload and the body are held besides the picture.
+        const PageBuffer body = BuildRecognitionRequest(picture, imageBase64_);
         const int kind = ComboBox1.currentIndex();
         setWindowTitle(ComboBox1.currentText() + QStringLiteral(" 接口:") + QString::number(kind));
         // The token goes into the query exactly as the field holds it.

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "Utf8Text.h"
+
+namespace glyphwell {
+namespace {
+
+struct Utf8Case {
+    const char* what;
+    std::string bytes;
+    bool valid;
+};
+
+TEST(IsValidUtf8, AcceptsOnlyWellFormedShortestForms) {
+    const Utf8Case cases[] = {
+        {"empty", "", true},
+        {"ASCII", "words\":", true},
+        {"Chinese", "通用文字识别", true},
+        {"four bytes", "\xF0\x9F\x98\x80", true},
+        {"highest code point", "\xF4\x8F\xBF\xBF", true},
+        {"lone continuation", "\x80", false},
+        {"overlong slash", "\xC0\xAF", false},
+        {"overlong three bytes", "\xE0\x80\xAF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"truncated at the end", "ok\xE6\x96", false},
+        {"bad second continuation", "\xE6\x96\x41", false},
+        {"byte FF", "\xFF", false},
+    };
+    for (const Utf8Case& c : cases) {
+        EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.what;
+    }
+}
+
+TEST(AppendUtf8, WritesEachLengthClass) {
+    std::string out;
+    for (const char32_t code : {U'A', U'\u00E9', U'\u8BC6', U'\U0001F600'}) {
+        AppendUtf8(out, code);
+    }
+    EXPECT_EQ(out, "A\xC3\xA9\xE8\xAF\x86\xF0\x9F\x98\x80");
+    EXPECT_TRUE(IsValidUtf8(out));
+}
+
+}  // namespace
+}  // namespace glyphwell
