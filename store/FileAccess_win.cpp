@@ -6,6 +6,7 @@
 
 #include "Errors.h"
 #include "FileAccess.h"
+#include "TemporaryFile.h"
 
 namespace glyphwell {
 namespace {
@@ -33,24 +34,6 @@ std::string WideToUtf8(const wchar_t* text, int length) {
 }
 
 // The temporary file of a replacement: removed again unless it was renamed into place.
-class TempFile {
-public:
-    explicit TempFile(std::filesystem::path path) : path_(std::move(path)) {}
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile() {
-        if (!committed_) {
-            ::DeleteFileW(path_.c_str());
-        }
-    }
-    const std::filesystem::path& Path() const { return path_; }
-    void Commit() { committed_ = true; }
-
-private:
-    std::filesystem::path path_;
-    bool committed_ = false;
-};
-
 [[noreturn]] void ThrowCannotCreate(const std::filesystem::path& file, DWORD code) {
     throw Error(CannotCreateFileMessage(file, SystemErrorText(static_cast<int>(code))));
 }
@@ -116,7 +99,7 @@ void ReplaceFileContents(const std::filesystem::path& file, std::string_view byt
         }
     }
     UniqueHandle handle(raw);
-    TempFile temp(tempPath);
+    TemporaryFile temp(tempPath);
 
     while (!bytes.empty()) {
         const DWORD chunk = static_cast<DWORD>(bytes.size() > 1u << 30 ? 1u << 30 : bytes.size());

@@ -9,50 +9,11 @@
 
 #include "Errors.h"
 #include "FileAccess.h"
+#include "TemporaryFile.h"
+#include "UniqueFd.h"
 
 namespace glyphwell {
 namespace {
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int Get() const { return fd_; }
-    // Closes now, so that a failing close (a late write error on some file systems) is seen.
-    int Close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
-
-// The temporary file of a replacement: removed again unless it was renamed into place.
-class TempFile {
-public:
-    explicit TempFile(std::filesystem::path path) : path_(std::move(path)) {}
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile() {
-        if (!committed_) {
-            ::unlink(path_.c_str());
-        }
-    }
-    const std::filesystem::path& Path() const { return path_; }
-    void Commit() { committed_ = true; }
-
-private:
-    std::filesystem::path path_;
-    bool committed_ = false;
-};
 
 [[noreturn]] void ThrowCannotCreate(const std::filesystem::path& file, int code) {
     throw Error(CannotCreateFileMessage(file, SystemErrorText(code)));
@@ -140,7 +101,7 @@ void ReplaceFileContents(const std::filesystem::path& file, std::string_view byt
         }
     }
     UniqueFd fd(rawFd);
-    TempFile temp(tempPath);
+    TemporaryFile temp(tempPath);
 
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
