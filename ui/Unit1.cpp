@@ -76,7 +76,7 @@ TForm1::~TForm1() {
 void TForm1::NameControls() {
     // Design names, so that tests and accessibility tools can find every control.
     const std::pair<QObject*, const char*> names[] = {
-        {this, "Form1"}, {&OpenDialog1, "OpenDialog1"}, {&PageControl1, "PageControl1"},
+        {this, "Form1"}, {&PageControl1, "PageControl1"},
         {&TabSheet1, "TabSheet1"}, {&TabSheet2, "TabSheet2"}, {&GroupBox1, "GroupBox1"},
         {&Button1, "Button1"}, {&Button5, "Button5"}, {&Button2, "Button2"},
         {&GroupBox2, "GroupBox2"}, {&ScrollBox1, "ScrollBox1"}, {&Image1, "Image1"},
@@ -195,10 +195,7 @@ void TForm1::BuildLayout() {
     PlaceLabel(Label4, TabSheet2, 224, 224,
                Utf8(settings::MakerWebAddress) + QLatin1Char('\n') + Utf8(settings::SupportContact));
 
-    OpenDialog1.setNameFilter(QStringLiteral("图片文件 (*.jpg *.png *.gif)"));
-    // A typed name need not exist: opening it then reports why it cannot be read.
-    OpenDialog1.setFileMode(QFileDialog::AnyFile);
-    OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1.SetFilter(QStringLiteral("图片文件"), QStringLiteral("*.jpg *.png *.gif"));
 }
 
 void TForm1::SetTabOrder() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "KindItemDelegate.h"
+#include "OpenDialog.h"
 #include "PreviewBitmap.h"
 #include "PreviewImage.h"
 #include "PreviewPanning.h"
@@ -55,7 +55,7 @@ private:
     KindItemDelegate kindDelegate_;
 
 public:
-    QFileDialog OpenDialog1;
+    TOpenDialog OpenDialog1;
     QTabWidget PageControl1;
     QWidget TabSheet1;
     QWidget TabSheet2;

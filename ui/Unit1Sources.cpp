@@ -35,10 +35,11 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button5Click() {
-    if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty()) {
+    const std::optional<QString> chosen = OpenDialog1.Execute(this);
+    if (!chosen) {
         return;
     }
-    const QString fileName = OpenDialog1.selectedFiles().constFirst();
+    const QString& fileName = *chosen;
     // The extension alone decides; any other name is passed over without a word.
     const std::optional<PictureKind> kind = PictureKindForFileName(fileName.toStdString());
     if (!kind) {

@@ -2,6 +2,7 @@
 // and a failure that leaves the previous picture in place.
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
 #include <filesystem>
@@ -18,18 +19,18 @@ class OpenPicture : public testing::Test {
 protected:
     // Answers the dialog once it runs: a file name typed and accepted, or cancel.
     void AnswerDialog(const std::optional<std::filesystem::path>& file) {
-        QTimer::singleShot(0, &form_.OpenDialog1, [this, file] {
+        QTimer::singleShot(0, &form_, [this, file] {
+            QFileDialog* dialog = form_.OpenDialog1.Dialog();
+            ASSERT_NE(dialog, nullptr);
             if (file) {
-                // Typed into the name box, as a user may; selectFile() leaves a focused box
-                // alone, which it is from the second run of the dialog on.
-                auto* nameBox =
-                    form_.OpenDialog1.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                // Typed into the name box, as a user may.
+                auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 ASSERT_NE(nameBox, nullptr);
                 nameBox->setText(QString::fromStdString(file->string()));
                 // As the Open button does; QFileDialog::accept itself is protected.
-                static_cast<QDialog&>(form_.OpenDialog1).accept();
+                static_cast<QDialog*>(dialog)->accept();
             } else {
-                form_.OpenDialog1.reject();
+                dialog->reject();
             }
         });
     }
