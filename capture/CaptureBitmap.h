@@ -15,7 +15,7 @@ inline constexpr std::string_view OutOfMemoryMessage = "Out of memory";
 // Windows DIB section can still describe.
 inline constexpr std::int64_t MaxCaptureBytes = 0x7FFFFFFF;
 
-// A new capture bitmap: 32 bits per pixel, BI_RGB, every byte 0xFF (white, opaque).
+// A new capture bitmap: 32 bits per pixel, CompressionRgb, every byte 0xFF (white, opaque).
 // Throws Error(OutOfMemoryMessage) when the size is not positive, too large, or the
 // memory cannot be had.
 [[nodiscard]] PreviewBitmap NewCaptureBitmap(std::int64_t width, std::int64_t height);

@@ -5,7 +5,6 @@
 #include "ScreenGrab.h"
 #include "SelectionFrame.h"
 
-// After the picture type: windows.h defines BI_RGB as a macro.
 #include <windows.h>
 
 namespace glyphwell {

@@ -57,7 +57,7 @@ std::uint8_t MaskedChannel(std::uint32_t value, std::uint32_t mask) {
 
 QImage BitfieldImage(const PreviewBitmap& bitmap) {
     std::array<std::uint32_t, 3> masks = bitmap.masks;
-    if (bitmap.compression != BI_BITFIELDS) {
+    if (bitmap.compression != CompressionBitfields) {
         masks = bitmap.bitsPerPixel == 16 ? std::array<std::uint32_t, 3>{0xF800, 0x07E0, 0x001F}
                                           : std::array<std::uint32_t, 3>{0xFF0000, 0xFF00, 0xFF};
     }
@@ -121,7 +121,7 @@ QImage ToDisplayImage(const PreviewBitmap& bitmap) {
     if (bitmap.bitsPerPixel <= 8) {
         image = IndexedImage(bitmap);
     } else if (bitmap.bitsPerPixel == 16 ||
-               (bitmap.bitsPerPixel == 32 && bitmap.compression == BI_BITFIELDS)) {
+               (bitmap.bitsPerPixel == 32 && bitmap.compression == CompressionBitfields)) {
         image = BitfieldImage(bitmap);
     } else {
         image = DirectImage(bitmap);

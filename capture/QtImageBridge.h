@@ -11,7 +11,7 @@ namespace glyphwell {
 // Shares nothing with the bitmap; the result may be kept after the bitmap goes.
 QImage ToDisplayImage(const PreviewBitmap& bitmap);
 
-// A 32-bit BI_RGB bitmap of the image's size (the form a pasted picture takes).
+// A 32-bit CompressionRgb bitmap of the image's size (the form a pasted picture takes).
 PreviewBitmap FromQImage(const QImage& image);
 
 }  // namespace glyphwell

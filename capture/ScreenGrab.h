@@ -5,7 +5,7 @@
 
 namespace glyphwell {
 
-// The screen's pixels in `area` (screen coordinates, physical pixels) as a 32-bit BI_RGB
+// The screen's pixels in `area` (screen coordinates, physical pixels) as a 32-bit CompressionRgb
 // bitmap of the area's size, rows top-down, B,G,R,A with A = 0xFF.
 // X11: the root window as the X server holds it (windows composited by a compositing
 // manager are not special); pixels outside the root window are white.

@@ -7,8 +7,6 @@
 #include "Errors.h"
 #include "ScreenGrab.h"
 
-// After the picture type: windows.h defines BI_RGB as a macro, which would spoil
-// PreviewBitmap.h's constant of the same name and value.
 #include <windows.h>
 
 namespace glyphwell {

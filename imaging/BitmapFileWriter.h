@@ -8,7 +8,7 @@
 namespace glyphwell {
 
 // The complete bitmap file image of the picture, the bytes a .bmp file would hold: file
-// header, BITMAPINFOHEADER, masks (BI_BITFIELDS only), colour table, rows bottom-up.
+// header, BITMAPINFOHEADER, masks (CompressionBitfields only), colour table, rows bottom-up.
 // A picture with premultiplied alpha is written with straight colours; the picture itself
 // is not changed, so writing it again gives the same bytes. An empty picture (no pixels,
 // width or height 0) gives no bytes. Throws std::invalid_argument for a bit depth other

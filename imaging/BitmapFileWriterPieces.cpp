@@ -37,7 +37,7 @@ private:
 
 // What goes between the info header and the pixels, decided once per write.
 struct Layout {
-    std::uint32_t compression = BI_RGB;
+    std::uint32_t compression = CompressionRgb;
     std::array<std::uint32_t, 3> masks{};
     std::vector<RgbQuad> table;
     std::size_t rowSize = 0;
@@ -51,8 +51,8 @@ Layout LayoutFor(const PreviewBitmap& bitmap) {
     // Masks only mean something for 16 and 32 bits; a premultiplied picture is always sent
     // as plain B,G,R,A.
     const bool deep = bits == 16 || bits == 32;
-    if (deep && bitmap.compression == BI_BITFIELDS && !bitmap.premultipliedAlpha) {
-        layout.compression = BI_BITFIELDS;
+    if (deep && bitmap.compression == CompressionBitfields && !bitmap.premultipliedAlpha) {
+        layout.compression = CompressionBitfields;
         layout.masks = bitmap.masks;
         if (layout.masks == std::array<std::uint32_t, 3>{}) {
             layout.masks = bits == 16 ? std::array<std::uint32_t, 3>{0xF800, 0x07E0, 0x001F}
@@ -74,7 +74,7 @@ Layout LayoutFor(const PreviewBitmap& bitmap) {
     layout.rowSize = bitmap.Stride();
     layout.imageSize = layout.rowSize * static_cast<std::size_t>(bitmap.height);
     layout.offBits = FileHeaderSize + InfoHeaderSize +
-                     (layout.compression == BI_BITFIELDS ? MasksSize : 0) + 4 * layout.table.size();
+                     (layout.compression == CompressionBitfields ? MasksSize : 0) + 4 * layout.table.size();
     return layout;
 }
 
@@ -97,7 +97,7 @@ std::vector<std::uint8_t> Headers(const PreviewBitmap& bitmap, const Layout& lay
     out.U32(static_cast<std::uint32_t>(bitmap.yPelsPerMeter));
     out.U32(static_cast<std::uint32_t>(layout.table.size()));
     out.U32(bitmap.importantColors);
-    if (layout.compression == BI_BITFIELDS) {
+    if (layout.compression == CompressionBitfields) {
         for (const std::uint32_t mask : layout.masks) {
             out.U32(mask);
         }

@@ -17,8 +17,9 @@ struct RgbQuad {
     friend bool operator==(const RgbQuad&, const RgbQuad&) = default;
 };
 
-inline constexpr std::uint32_t BI_RGB = 0;
-inline constexpr std::uint32_t BI_BITFIELDS = 3;
+// biCompression values (named apart from the system headers' BI_RGB and BI_BITFIELDS macros).
+inline constexpr std::uint32_t CompressionRgb = 0;
+inline constexpr std::uint32_t CompressionBitfields = 3;
 
 // The preview picture as a device-independent bitmap: what every source (capture,
 // clipboard, JPEG, PNG, GIF) leaves and what the payload writer reads.
@@ -30,9 +31,9 @@ inline constexpr std::uint32_t BI_BITFIELDS = 3;
 struct PreviewBitmap {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::uint16_t bitsPerPixel = 32;  // 1, 4, 8, 16, 24 or 32
-    std::uint32_t compression = BI_RGB;  // BI_RGB, or BI_BITFIELDS for 16/32-bit with masks
-    std::array<std::uint32_t, 3> masks{};  // red, green, blue; meaningful with BI_BITFIELDS
+    std::uint16_t bitsPerPixel = 32;             // 1, 4, 8, 16, 24 or 32
+    std::uint32_t compression = CompressionRgb;  // or CompressionBitfields: 16/32-bit with masks
+    std::array<std::uint32_t, 3> masks{};  // red, green, blue; meaningful with CompressionBitfields
 
     // For 8 bits per pixel or fewer: the colour table. For deeper bitmaps: a palette the
     // bitmap carries (a GIF drawn onto a screen-depth bitmap), written as the colour table.
@@ -57,7 +58,9 @@ struct PreviewBitmap {
     std::size_t Stride() const { return StrideFor(width, bitsPerPixel); }
     bool IsEmpty() const { return width <= 0 || height <= 0; }
 
-    std::uint8_t* Row(std::int32_t y) { return pixels.data() + static_cast<std::size_t>(y) * Stride(); }
+    std::uint8_t* Row(std::int32_t y) {
+        return pixels.data() + static_cast<std::size_t>(y) * Stride();
+    }
     const std::uint8_t* Row(std::int32_t y) const {
         return pixels.data() + static_cast<std::size_t>(y) * Stride();
     }

@@ -40,7 +40,7 @@ TEST(NewCaptureBitmap, StartsWhiteWith32BitsPerPixel) {
     EXPECT_EQ(bitmap.width, 3);
     EXPECT_EQ(bitmap.height, 2);
     EXPECT_EQ(bitmap.bitsPerPixel, 32);
-    EXPECT_EQ(bitmap.compression, BI_RGB);
+    EXPECT_EQ(bitmap.compression, CompressionRgb);
     EXPECT_EQ(bitmap.pixels, std::vector<std::uint8_t>(24, 0xFF));
 }
 

@@ -151,7 +151,7 @@ TEST_P(GrabAtDepth, ReadsTheScreenPixelsAndWhiteBeyondIt) {
     ASSERT_EQ(picture.width, ScreenWidth + 5);
     ASSERT_EQ(picture.height, ScreenHeight + 5);
     ASSERT_EQ(picture.bitsPerPixel, 32);
-    ASSERT_EQ(picture.compression, BI_RGB);
+    ASSERT_EQ(picture.compression, CompressionRgb);
     const auto at = [&](int x, int y, Color color) {
         ExpectPixel(picture, x + 2, y + 2, color, tolerance);
     };

@@ -121,7 +121,7 @@ struct WriterCase {
     std::string name;
     PreviewBitmap bitmap;
     std::uint32_t offBits = 0;
-    std::uint32_t compression = BI_RGB;
+    std::uint32_t compression = CompressionRgb;
     std::vector<std::uint32_t> masks;  // as written; empty when none are
     std::vector<RgbQuad> table;        // as written
     std::vector<Rgb> pixels;           // what a reader sees, top-down
@@ -146,14 +146,14 @@ std::vector<WriterCase> WriterCases() {
         cases.push_back({"OneBitBlackWhite",
                          Indexed(1, 9, 3, {black, white}, indices),
                          62,
-                         BI_RGB,
+                         CompressionRgb,
                          {},
                          {black, white},
                          pixels});
         cases.push_back({"OneBitWithoutTableGetsBlackWhite",
                          Indexed(1, 9, 3, {}, indices),
                          62,
-                         BI_RGB,
+                         CompressionRgb,
                          {},
                          {black, white},
                          pixels});
@@ -177,7 +177,7 @@ std::vector<WriterCase> WriterCases() {
         cases.push_back({"FourBitSixColours",
                          Indexed(4, 5, 4, table, indices),
                          54 + 6 * 4,
-                         BI_RGB,
+                         CompressionRgb,
                          {},
                          written,
                          pixels});
@@ -198,7 +198,7 @@ std::vector<WriterCase> WriterCases() {
         cases.push_back({"EightBitFullTable",
                          Indexed(8, 7, 3, table, indices),
                          1078,
-                         BI_RGB,
+                         CompressionRgb,
                          {},
                          table,
                          pixels});
@@ -217,28 +217,28 @@ std::vector<WriterCase> WriterCases() {
             pixels555.push_back({Widen(r, 31), Widen(g >> 1, 31), Widen(b, 31)});
         }
         cases.push_back({"SixteenBitDefaultMasks",
-                         Words16(3, 2, BI_BITFIELDS, {}, words565),
+                         Words16(3, 2, CompressionBitfields, {}, words565),
                          66,
-                         BI_BITFIELDS,
+                         CompressionBitfields,
                          {0xF800, 0x07E0, 0x001F},
                          {},
                          pixels565});
         cases.push_back({"SixteenBitOwnMasks",
-                         Words16(3, 2, BI_BITFIELDS, {0x7C00, 0x03E0, 0x001F}, words555),
+                         Words16(3, 2, CompressionBitfields, {0x7C00, 0x03E0, 0x001F}, words555),
                          66,
-                         BI_BITFIELDS,
+                         CompressionBitfields,
                          {0x7C00, 0x03E0, 0x001F},
                          {},
                          pixels555});
         cases.push_back(
-            {"SixteenBitRgb", Words16(3, 2, BI_RGB, {}, words555), 54, BI_RGB, {}, {}, pixels555});
+            {"SixteenBitRgb", Words16(3, 2, CompressionRgb, {}, words555), 54, CompressionRgb, {}, {}, pixels555});
     }
     {  // one 24-bit pixel takes 3 bytes, padded to 4
         const Bytes bgr = {1, 2, 3, 40, 50, 60, 200, 100, 0};
         cases.push_back({"TwentyFourBitOnePixelWide",
                          Packed(24, 1, 3, bgr),
                          54,
-                         BI_RGB,
+                         CompressionRgb,
                          {},
                          {},
                          {{3, 2, 1}, {60, 50, 40}, {0, 100, 200}}});
@@ -248,7 +248,7 @@ std::vector<WriterCase> WriterCases() {
         cases.push_back({"TwentyFourBitCarryingPalette",
                          withPalette,
                          54 + 12,
-                         BI_RGB,
+                         CompressionRgb,
                          {},
                          palette,
                          {{3, 2, 1}, {60, 50, 40}, {0, 100, 200}}});
@@ -258,13 +258,13 @@ std::vector<WriterCase> WriterCases() {
                             0,  0,  0,  1, 255, 255, 255, 2,   1,  2,  3,  77};
         const std::vector<Rgb> pixels = {{30, 20, 10}, {60, 50, 40},    {90, 80, 70},
                                          {0, 0, 0},    {255, 255, 255}, {3, 2, 1}};
-        cases.push_back({"ThirtyTwoBitPlain", Packed(32, 3, 2, bgra), 54, BI_RGB, {}, {}, pixels});
+        cases.push_back({"ThirtyTwoBitPlain", Packed(32, 3, 2, bgra), 54, CompressionRgb, {}, {}, pixels});
         PreviewBitmap bitfields = Packed(32, 3, 2, bgra);
-        bitfields.compression = BI_BITFIELDS;
+        bitfields.compression = CompressionBitfields;
         cases.push_back({"ThirtyTwoBitDefaultMasks",
                          bitfields,
                          66,
-                         BI_BITFIELDS,
+                         CompressionBitfields,
                          {0xFF0000, 0xFF00, 0xFF},
                          {},
                          pixels});
@@ -278,7 +278,7 @@ std::vector<WriterCase> WriterCases() {
             {"ThirtyTwoBitPremultiplied",
              premultiplied,
              54,
-             BI_RGB,
+             CompressionRgb,
              {},
              {},
              {{0, 0, 0}, {3, 2, 1}, {255, 64, 128}, {255, 170, 85}, {0, 128, 255}, {32, 64, 128}}});

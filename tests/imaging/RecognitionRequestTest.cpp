@@ -145,7 +145,7 @@ std::vector<PreviewBitmap> Pictures() {
     premultiplied.premultipliedAlpha = true;
     pictures.push_back(premultiplied);
     PreviewBitmap fields = Noise(45, 12, 16, 501);
-    fields.compression = BI_BITFIELDS;
+    fields.compression = CompressionBitfields;
     pictures.push_back(fields);
     pictures.push_back(PreviewBitmap::White32(1, 1));
     pictures.push_back(PreviewBitmap::White32(3, 5));

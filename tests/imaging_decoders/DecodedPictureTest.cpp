@@ -62,7 +62,7 @@ TEST_P(DecodedPicture, HasTheFormatAndPixelsOfItsKind) {
     EXPECT_EQ(bitmap.width, c.width);
     EXPECT_EQ(bitmap.height, c.height);
     EXPECT_EQ(bitmap.bitsPerPixel, c.bitsPerPixel);
-    EXPECT_EQ(bitmap.compression, BI_RGB);
+    EXPECT_EQ(bitmap.compression, CompressionRgb);
     EXPECT_GE(bitmap.colorTable.size(), c.minTable);
     EXPECT_LE(bitmap.colorTable.size(), c.maxTable);
     EXPECT_EQ(bitmap.premultipliedAlpha, c.premultiplied);
