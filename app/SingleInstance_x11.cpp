@@ -20,7 +20,7 @@ std::string RuntimeDirectory() {
     std::string folder = std::string(temp != nullptr && *temp ? temp : "/tmp") + "/glyphwell-" +
                          std::to_string(getuid());
     mkdir(folder.c_str(), 0700);
-    struct stat info{};
+    struct stat info {};
     // Refuse a folder that someone else made or that is a link to elsewhere.
     if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
         (info.st_mode & 077) != 0) {

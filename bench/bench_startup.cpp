@@ -62,7 +62,8 @@ void MeasureStart(benchmark::State& state, const char* binary, const std::string
         state.SkipWithError("no X display: run under Xvfb");
         return;
     }
-    const auto folder = std::filesystem::temp_directory_path() / ("glyphwell-bench-" + std::to_string(getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("glyphwell-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder / "runtime");
     std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
     const auto copy = folder / std::filesystem::path(binary).filename();
@@ -93,7 +94,9 @@ void MeasureStart(benchmark::State& state, const char* binary, const std::string
     std::filesystem::remove_all(folder);
 }
 
-void BM_StartGlyphwell(benchmark::State& state) { MeasureStart(state, GLYPHWELL_BINARY, "Glyphwell"); }
+void BM_StartGlyphwell(benchmark::State& state) {
+    MeasureStart(state, GLYPHWELL_BINARY, "Glyphwell");
+}
 void BM_StartBareQtWindow(benchmark::State& state) {
     MeasureStart(state, BARE_WINDOW_BINARY, "BareWindow");
 }

@@ -74,7 +74,8 @@ Layout LayoutFor(const PreviewBitmap& bitmap) {
     layout.rowSize = bitmap.Stride();
     layout.imageSize = layout.rowSize * static_cast<std::size_t>(bitmap.height);
     layout.offBits = FileHeaderSize + InfoHeaderSize +
-                     (layout.compression == CompressionBitfields ? MasksSize : 0) + 4 * layout.table.size();
+                     (layout.compression == CompressionBitfields ? MasksSize : 0) +
+                     4 * layout.table.size();
     return layout;
 }
 

@@ -8,8 +8,8 @@
 namespace glyphwell::form {
 
 constexpr bool IsKept(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-           c == '*' || c == '-' || c == '.' || c == '_';
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '*' ||
+           c == '-' || c == '.' || c == '_';
 }
 
 // A byte's encoded form: one or three characters, padded to four so that a single 4-byte

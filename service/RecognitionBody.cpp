@@ -30,12 +30,12 @@ __m128i EscapedBytes(__m128i block) {
         return _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(static_cast<char>(low - 1))),
                              _mm_cmplt_epi8(block, _mm_set1_epi8(static_cast<char>(high + 1))));
     };
-    const __m128i single = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(inRange('0', '9'), inRange('A', 'Z')),
-                     _mm_or_si128(inRange('a', 'z'), inRange('-', '.'))),
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('*')),
-                                  _mm_cmpeq_epi8(block, _mm_set1_epi8('_'))),
-                     _mm_cmpeq_epi8(block, _mm_set1_epi8(' '))));
+    const __m128i single =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(inRange('0', '9'), inRange('A', 'Z')),
+                                  _mm_or_si128(inRange('a', 'z'), inRange('-', '.'))),
+                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('*')),
+                                               _mm_cmpeq_epi8(block, _mm_set1_epi8('_'))),
+                                  _mm_cmpeq_epi8(block, _mm_set1_epi8(' '))));
     return _mm_andnot_si128(single, _mm_set1_epi8(-1));
 }
 #endif
@@ -104,8 +104,7 @@ std::string FormUrlEncode(std::string_view text) {
 }
 
 std::string BuildRecognitionBody(std::string_view payload) {
-    std::string body =
-        WithRoomFor(RecognitionBodyPrefix.size() + FormUrlEncodedLength(payload));
+    std::string body = WithRoomFor(RecognitionBodyPrefix.size() + FormUrlEncodedLength(payload));
     body.append(RecognitionBodyPrefix);
     AppendEncoded(payload, body);
     return body;

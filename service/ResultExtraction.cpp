@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::string_view SearchText = "words\":";
 
-
 int HexValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';

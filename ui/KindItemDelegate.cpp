@@ -11,8 +11,7 @@ QSize KindItemDelegate::sizeHint(const QStyleOptionViewItem& option,
 
 void KindItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
-    const bool highlighted =
-        option.state & (QStyle::State_MouseOver | QStyle::State_Selected);
+    const bool highlighted = option.state & (QStyle::State_MouseOver | QStyle::State_Selected);
     const QPalette& palette = option.palette;
     painter->fillRect(option.rect, highlighted ? palette.highlight() : palette.base());
     painter->setPen(highlighted ? palette.highlightedText().color() : palette.text().color());

@@ -36,7 +36,9 @@ void ShowBox(QMessageBox::Icon icon, const QString& text) {
 
 }  // namespace
 
-void ShowPlainMessage(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
+void ShowPlainMessage(const QString& text) {
+    ShowBox(QMessageBox::NoIcon, text);
+}
 
 void ReportException(std::exception_ptr error) {
     if (QWidget* grabber = QWidget::mouseGrabber()) {

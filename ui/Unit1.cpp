@@ -76,17 +76,38 @@ TForm1::~TForm1() {
 void TForm1::NameControls() {
     // Design names, so that tests and accessibility tools can find every control.
     const std::pair<QObject*, const char*> names[] = {
-        {this, "Form1"}, {&PageControl1, "PageControl1"},
-        {&TabSheet1, "TabSheet1"}, {&TabSheet2, "TabSheet2"}, {&GroupBox1, "GroupBox1"},
-        {&Button1, "Button1"}, {&Button5, "Button5"}, {&Button2, "Button2"},
-        {&GroupBox2, "GroupBox2"}, {&ScrollBox1, "ScrollBox1"}, {&Image1, "Image1"},
-        {&StatusBar1, "StatusBar1"}, {&GroupBox3, "GroupBox3"}, {&Memo1, "Memo1"},
-        {&TabSheet3, "TabSheet3"}, {&GroupBox4, "GroupBox4"}, {&Button_GetToken, "Button_GetToken"},
-        {&Edit_Token, "Edit_Token"}, {&Edit_AppID, "Edit_AppID"}, {&Edit_SecretKey, "Edit_SecretKey"},
-        {&Label1, "Label1"}, {&Label2, "Label2"}, {&Label3, "Label3"}, {&Button4, "Button4"},
-        {&Label4, "Label4"}, {&Edit_SoftVer, "Edit_SoftVer"}, {&Button3, "Button3"},
-        {&GroupBox5, "GroupBox5"}, {&Label5, "Label5"}, {&Button6, "Button6"},
-        {&Button_ScreenShots, "Button_ScreenShots"}, {&ComboBox1, "ComboBox1"},
+        {this, "Form1"},
+        {&PageControl1, "PageControl1"},
+        {&TabSheet1, "TabSheet1"},
+        {&TabSheet2, "TabSheet2"},
+        {&GroupBox1, "GroupBox1"},
+        {&Button1, "Button1"},
+        {&Button5, "Button5"},
+        {&Button2, "Button2"},
+        {&GroupBox2, "GroupBox2"},
+        {&ScrollBox1, "ScrollBox1"},
+        {&Image1, "Image1"},
+        {&StatusBar1, "StatusBar1"},
+        {&GroupBox3, "GroupBox3"},
+        {&Memo1, "Memo1"},
+        {&TabSheet3, "TabSheet3"},
+        {&GroupBox4, "GroupBox4"},
+        {&Button_GetToken, "Button_GetToken"},
+        {&Edit_Token, "Edit_Token"},
+        {&Edit_AppID, "Edit_AppID"},
+        {&Edit_SecretKey, "Edit_SecretKey"},
+        {&Label1, "Label1"},
+        {&Label2, "Label2"},
+        {&Label3, "Label3"},
+        {&Button4, "Button4"},
+        {&Label4, "Label4"},
+        {&Edit_SoftVer, "Edit_SoftVer"},
+        {&Button3, "Button3"},
+        {&GroupBox5, "GroupBox5"},
+        {&Label5, "Label5"},
+        {&Button6, "Button6"},
+        {&Button_ScreenShots, "Button_ScreenShots"},
+        {&ComboBox1, "ComboBox1"},
     };
     for (const auto& [object, name] : names) {
         object->setObjectName(QLatin1String(name));
@@ -192,8 +213,9 @@ void TForm1::BuildLayout() {
     PlaceLabel(Label5, GroupBox5, 36, 64, QStringLiteral("Token码,获取一次可以使用1个月."));
 
     // About page.
-    PlaceLabel(Label4, TabSheet2, 224, 224,
-               Utf8(settings::MakerWebAddress) + QLatin1Char('\n') + Utf8(settings::SupportContact));
+    PlaceLabel(
+        Label4, TabSheet2, 224, 224,
+        Utf8(settings::MakerWebAddress) + QLatin1Char('\n') + Utf8(settings::SupportContact));
 
     OpenDialog1.SetFilter(QStringLiteral("图片文件"), QStringLiteral("*.jpg *.png *.gif"));
 }
@@ -201,10 +223,10 @@ void TForm1::BuildLayout() {
 void TForm1::SetTabOrder() {
     // Tab order among siblings: the top row goes 粘贴图片, 打开图片, 开始识别, (the hidden
     // version edit), 软件更新, 区域截图, then the kinds list; then the result box.
-    QWidget* order[] = {&Button1,     &Button5,         &Button2,   &Edit_SoftVer,
-                        &Button6,     &Button_ScreenShots, &ComboBox1, &Memo1,
-                        &Button_GetToken, &Edit_Token,  &Edit_AppID, &Edit_SecretKey,
-                        &Button4,     &Button3};
+    QWidget* order[] = {
+        &Button1,   &Button5, &Button2,         &Edit_SoftVer, &Button6,    &Button_ScreenShots,
+        &ComboBox1, &Memo1,   &Button_GetToken, &Edit_Token,   &Edit_AppID, &Edit_SecretKey,
+        &Button4,   &Button3};
     QWidget::setTabOrder(PageControl1.tabBar(), order[0]);
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -244,9 +266,13 @@ void TForm1::SetPreviewPicture(PreviewBitmap picture) {
     ScrollBox1.UpdateRange();
 }
 
-QString TForm1::StatusText() const { return statusPanel_.text(); }
+QString TForm1::StatusText() const {
+    return statusPanel_.text();
+}
 
-void TForm1::SetStatusText(const QString& text) { statusPanel_.setText(text); }
+void TForm1::SetStatusText(const QString& text) {
+    statusPanel_.setText(text);
+}
 
 void TForm1::Button6Click() {
     const QString address = Utf8(settings::UpdatePageAddress) + QStringLiteral("?v=") +

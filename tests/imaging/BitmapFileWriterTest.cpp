@@ -230,8 +230,13 @@ std::vector<WriterCase> WriterCases() {
                          {0x7C00, 0x03E0, 0x001F},
                          {},
                          pixels555});
-        cases.push_back(
-            {"SixteenBitRgb", Words16(3, 2, CompressionRgb, {}, words555), 54, CompressionRgb, {}, {}, pixels555});
+        cases.push_back({"SixteenBitRgb",
+                         Words16(3, 2, CompressionRgb, {}, words555),
+                         54,
+                         CompressionRgb,
+                         {},
+                         {},
+                         pixels555});
     }
     {  // one 24-bit pixel takes 3 bytes, padded to 4
         const Bytes bgr = {1, 2, 3, 40, 50, 60, 200, 100, 0};
@@ -258,7 +263,8 @@ std::vector<WriterCase> WriterCases() {
                             0,  0,  0,  1, 255, 255, 255, 2,   1,  2,  3,  77};
         const std::vector<Rgb> pixels = {{30, 20, 10}, {60, 50, 40},    {90, 80, 70},
                                          {0, 0, 0},    {255, 255, 255}, {3, 2, 1}};
-        cases.push_back({"ThirtyTwoBitPlain", Packed(32, 3, 2, bgra), 54, CompressionRgb, {}, {}, pixels});
+        cases.push_back(
+            {"ThirtyTwoBitPlain", Packed(32, 3, 2, bgra), 54, CompressionRgb, {}, {}, pixels});
         PreviewBitmap bitfields = Packed(32, 3, 2, bgra);
         bitfields.compression = CompressionBitfields;
         cases.push_back({"ThirtyTwoBitDefaultMasks",

@@ -39,7 +39,9 @@ TEST_F(MainWindow, TopRowButtonsHaveTheirPlacesTextsAndTooltips) {
         {"Button2", {470, 25, 75, 25}, "开始识别", "提交百度服务器识别文字"},
         {"Button6", {568, 25, 75, 25}, "软件更新", ""},
         {"Button4", {190, 120, 75, 25}, "清空Token", ""},
-        {"Button_GetToken", {284, 120, 75, 25}, "获取Token",
+        {"Button_GetToken",
+         {284, 120, 75, 25},
+         "获取Token",
          "从百度获取访问授权码。该码可以保存在记事本内，一个月内有效"},
         {"Button3", {382, 120, 75, 25}, "保存配置", ""},
     };
@@ -80,7 +82,8 @@ TEST_F(MainWindow, GroupsAndLabelsCarryTheirTexts) {
 }
 
 TEST_F(MainWindow, RecognitionKindsAreFixedWithTheFirstSelected) {
-    const QStringList kinds{QStringLiteral("通用文字识别"), QStringLiteral("通用文字识别（高精度版）"),
+    const QStringList kinds{QStringLiteral("通用文字识别"),
+                            QStringLiteral("通用文字识别（高精度版）"),
                             QStringLiteral("网络图片文字识别"), QStringLiteral("手写文字识别")};
     ASSERT_EQ(form_.ComboBox1.count(), kinds.size());
     for (int i = 0; i < kinds.size(); ++i) {

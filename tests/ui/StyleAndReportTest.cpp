@@ -52,9 +52,8 @@ TEST(Style, FoundByNameWithoutRegardToCase) {
     auto& application = *qobject_cast<QApplication*>(QCoreApplication::instance());
     for (const char* name : {"Sapphire Kamri", "sapphire kamri", "SAPPHIRE KAMRI"}) {
         application.setStyleSheet(QString());
-        const SeenBox seen = WhileBoxIsOpen([&] {
-            EXPECT_TRUE(TrySetStyle(application, QString::fromUtf8(name), true)) << name;
-        });
+        const SeenBox seen = WhileBoxIsOpen(
+            [&] { EXPECT_TRUE(TrySetStyle(application, QString::fromUtf8(name), true)) << name; });
         EXPECT_FALSE(seen.shown);
         EXPECT_FALSE(application.styleSheet().isEmpty());
     }
@@ -73,7 +72,8 @@ TEST(Style, MissingStyleSaysSoWithACloseButtonAndKeepsTheSystemLook) {
 }
 
 TEST(PlainMessage, HasTheTitleNoIconAndOneOkButton) {
-    const SeenBox seen = WhileBoxIsOpen([] { ShowPlainMessage(QStringLiteral("剪贴板中没有图片!")); });
+    const SeenBox seen =
+        WhileBoxIsOpen([] { ShowPlainMessage(QStringLiteral("剪贴板中没有图片!")); });
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ(seen.title, QStringLiteral("Glyphwell"));
     EXPECT_EQ(seen.text, QStringLiteral("剪贴板中没有图片!"));
