@@ -1,4 +1,5 @@
 #include "Base64.h"
+#include "RandomBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,7 @@
 namespace glyphwell {
 namespace {
 
-std::vector<std::uint8_t> RandomBytes(std::size_t count, unsigned seed) {
-    std::mt19937 random(seed);
-    std::vector<std::uint8_t> bytes(count);
-    for (auto& b : bytes) {
-        b = static_cast<std::uint8_t>(random());
-    }
-    return bytes;
-}
+using test::RandomBytes;
 
 TEST(Base64Test, MatchesPythonWithTheLineRuleForEveryLength) {
     // Every length up to 200, and lengths around the encoder's chunks of 48 lines.

@@ -10,6 +10,7 @@
 #include "BitmapFileWriter.h"
 #include "HugePagesBuffer.h"
 #include "ImagePayload.h"
+#include "RandomBytes.h"
 #include "RecognitionBody.h"
 #include "RecognitionPayload.h"
 #include "RecognitionPayloadLines.h"
@@ -17,14 +18,7 @@
 namespace glyphwell {
 namespace {
 
-std::vector<std::uint8_t> RandomBytes(std::size_t count, unsigned seed) {
-    std::mt19937 random(seed);
-    std::vector<std::uint8_t> bytes(count);
-    for (auto& b : bytes) {
-        b = static_cast<std::uint8_t>(random());
-    }
-    return bytes;
-}
+using test::RandomBytes;
 
 // Bytes whose base64 is rich in "+" and "/": runs of 0xFF ("////") and of FB EF BE ("++++"),
 // mixed with noise, so every pattern of escaped characters in a group of eight turns up.
