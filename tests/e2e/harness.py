@@ -186,6 +186,41 @@ class Program:
         self.cleanup()
 
 
+class Clipboard:
+    """One xclip serving the display's clipboard; it stays running until ended by its id."""
+
+    def __init__(self, display):
+        self.display = display
+        self.server = None
+
+    def offer(self, data, target=None):
+        self.clear()
+        command = ["xclip", "-quiet", "-selection", "clipboard"]
+        if target:
+            command += ["-t", target]
+        command += ["-i"]
+        self.server = subprocess.Popen(command, env=self.display.env(), stdin=subprocess.PIPE,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.server.stdin.write(data)
+        self.server.stdin.close()
+        expected = target or "UTF8_STRING"
+        _wait_until(lambda: expected in self.targets(), 10, what="xclip to own the clipboard")
+
+    def targets(self):
+        return self.display.run("xclip", "-selection", "clipboard", "-t", "TARGETS", "-o",
+                                check=False, timeout=10).decode(errors="replace").split()
+
+    def clear(self):
+        if self.server and self.server.poll() is None:
+            self.server.terminate()
+            try:
+                self.server.wait(5)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
+        self.server = None
+
+
 class Accessibility:
     """Finds and presses the program's widgets by role and name through AT-SPI, as a
     screen reader does. The test runs inside dbus-run-session (see CMakeLists.txt); the

@@ -9,7 +9,7 @@ from pathlib import Path
 
 from PIL import Image, ImageChops
 
-from harness import Accessibility, Program, XvfbDisplay, _wait_until
+from harness import Accessibility, Clipboard, Program, XvfbDisplay, _wait_until
 
 # Two colours that nothing else on the window uses, side by side: the preview must show
 # exactly this block, at the picture's own size.
@@ -25,41 +25,6 @@ def make_picture(path):
     picture.paste(LEFT_COLOUR, (0, 0, width // 2, height))
     picture.save(path)
     return path
-
-
-class Clipboard:
-    """One xclip serving the display's clipboard; it stays running until ended by its id."""
-
-    def __init__(self, display):
-        self.display = display
-        self.server = None
-
-    def offer(self, data, target=None):
-        self.clear()
-        command = ["xclip", "-quiet", "-selection", "clipboard"]
-        if target:
-            command += ["-t", target]
-        command += ["-i"]
-        self.server = subprocess.Popen(command, env=self.display.env(), stdin=subprocess.PIPE,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.server.stdin.write(data)
-        self.server.stdin.close()
-        expected = target or "UTF8_STRING"
-        _wait_until(lambda: expected in self.targets(), 10, what="xclip to own the clipboard")
-
-    def targets(self):
-        return self.display.run("xclip", "-selection", "clipboard", "-t", "TARGETS", "-o",
-                                check=False, timeout=10).decode(errors="replace").split()
-
-    def clear(self):
-        if self.server and self.server.poll() is None:
-            self.server.terminate()
-            try:
-                self.server.wait(5)
-            except subprocess.TimeoutExpired:
-                self.server.kill()
-                self.server.wait()
-        self.server = None
 
 
 def picture_on_screen(display, folder):

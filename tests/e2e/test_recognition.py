@@ -14,8 +14,7 @@ from pathlib import Path
 
 from PIL import Image
 
-from harness import TOOLS, Accessibility, Program, XvfbDisplay, _wait_until
-from test_clipboard import Clipboard
+from harness import TOOLS, Accessibility, Clipboard, Program, XvfbDisplay, _wait_until
 
 sys.path.insert(0, str(TOOLS))
 from ocr_service_client import OcrTestService  # noqa: E402
