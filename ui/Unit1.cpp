@@ -253,9 +253,8 @@ void TForm1::FormCreate() {
     SoftwareId = settings::SoftwareIdentifier;
     ProductTitle = settings::ProductName;
     setWindowTitle(Utf8(ProductTitle) + Edit_SoftVer.text());
-    // The box and its picture are drawn off-screen and copied in one piece: Qt's widget
-    // backing store already does this for every widget.
-    ScrollBox1.viewport()->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // No step for double buffering the preview box: Qt's backing store already draws every
+    // widget off-screen and copies it to the window in one piece.
     LoadSettings();
     LoadTokenCache();
 }
