@@ -2,6 +2,7 @@
 
 #include <openssl/x509_vfy.h>
 
+#include "CurlLibrary.h"
 #include "ExchangeMessages.h"
 
 namespace glyphwell {
@@ -50,7 +51,7 @@ std::string TlsReason(const CurlOutcome& outcome) {
         }
     }
     if (text.empty()) {
-        text = curl_easy_strerror(outcome.code);
+        text = Curl().easy_strerror(outcome.code);
     }
     return std::string(text);
 }
@@ -89,7 +90,7 @@ std::string CurlFailureMessage(const CurlOutcome& outcome) {
         const int number = static_cast<int>(outcome.osError);
         return SocketErrorMessage(number, SocketErrorDescription(number));
     }
-    std::string text(outcome.errorText.empty() ? curl_easy_strerror(outcome.code)
+    std::string text(outcome.errorText.empty() ? Curl().easy_strerror(outcome.code)
                                                : outcome.errorText);
     return text;
 }

@@ -10,7 +10,7 @@ namespace glyphwell {
 namespace {
 
 void InitialiseOnce() {
-    static const CURLcode initResult = curl_global_init(CURL_GLOBAL_DEFAULT);
+    static const CURLcode initResult = Curl().global_init(CURL_GLOBAL_DEFAULT);
     if (initResult != CURLE_OK) {
         throw Error(std::string(CouldNotLoadTlsMessage));
     }
@@ -20,7 +20,7 @@ void InitialiseOnce() {
 
 CurlEasy NewCurlEasy() {
     InitialiseOnce();
-    CurlEasy handle(curl_easy_init());
+    CurlEasy handle(Curl().easy_init());
     if (!handle) {
         throw Error(std::string(CouldNotLoadTlsMessage));
     }
@@ -29,7 +29,7 @@ CurlEasy NewCurlEasy() {
 
 CurlMulti NewCurlMulti() {
     InitialiseOnce();
-    CurlMulti handle(curl_multi_init());
+    CurlMulti handle(Curl().multi_init());
     if (!handle) {
         throw std::bad_alloc();
     }
@@ -37,14 +37,14 @@ CurlMulti NewCurlMulti() {
 }
 
 CurlAttachment::CurlAttachment(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) {
-    const CURLMcode result = curl_multi_add_handle(multi, easy);
+    const CURLMcode result = Curl().multi_add_handle(multi, easy);
     if (result != CURLM_OK) {
-        throw Error(curl_multi_strerror(result));
+        throw Error(Curl().multi_strerror(result));
     }
 }
 
 void AppendHeader(CurlHeaderList& list, const char* line) {
-    curl_slist* grown = curl_slist_append(list.get(), line);
+    curl_slist* grown = Curl().slist_append(list.get(), line);
     if (grown == nullptr) {
         throw std::bad_alloc();
     }

@@ -1,20 +1,20 @@
 #pragma once
 
-#include <curl/curl.h>
-
 #include <memory>
+
+#include "CurlLibrary.h"
 
 namespace glyphwell {
 
 struct CurlEasyCleanup {
-    void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
+    void operator()(CURL* handle) const noexcept { Curl().easy_cleanup(handle); }
 };
 struct CurlListCleanup {
-    void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const noexcept { Curl().slist_free_all(list); }
 };
 
 struct CurlMultiCleanup {
-    void operator()(CURLM* handle) const noexcept { curl_multi_cleanup(handle); }
+    void operator()(CURLM* handle) const noexcept { Curl().multi_cleanup(handle); }
 };
 
 // One exchange's handles: released on every way out.
@@ -27,7 +27,7 @@ using CurlMulti = std::unique_ptr<CURLM, CurlMultiCleanup>;
 class CurlAttachment {
 public:
     CurlAttachment(CURLM* multi, CURL* easy);
-    ~CurlAttachment() { curl_multi_remove_handle(multi_, easy_); }
+    ~CurlAttachment() { Curl().multi_remove_handle(multi_, easy_); }
     CurlAttachment(const CurlAttachment&) = delete;
     CurlAttachment& operator=(const CurlAttachment&) = delete;
 
@@ -36,8 +36,8 @@ private:
     CURL* easy_;
 };
 
-// A fresh transfer handle; the library is initialised once per process first, because
-// curl_global_init is not safe to race with other threads' first use.
+// A fresh transfer handle; the library is loaded and initialised once per process first,
+// because curl_global_init is not safe to race with other threads' first use.
 // Throws Error("Could not load SSL library.") when the library cannot start.
 CurlEasy NewCurlEasy();
 CurlMulti NewCurlMulti();

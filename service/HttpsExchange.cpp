@@ -1,7 +1,5 @@
 #include "HttpsExchange.h"
 
-#include <openssl/ssl.h>
-
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -9,6 +7,7 @@
 
 #include "CurlFailure.h"
 #include "CurlHandles.h"
+#include "CurlLibrary.h"
 #include "Errors.h"
 #include "Utf8.h"
 
@@ -79,7 +78,7 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const size_t length = size * count;
     long status = 0;
-    curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299) {
         return length;  // read and dropped: only the status line is reported
     }
@@ -101,14 +100,16 @@ void OnTlsRecord(int, int, int contentType, const void*, size_t, SSL*, void* use
 }
 
 CURLcode OnTlsContext(CURL*, void* context, void* user) {
-    SSL_CTX_set_msg_callback(static_cast<SSL_CTX*>(context), OnTlsRecord);
-    SSL_CTX_set_msg_callback_arg(static_cast<SSL_CTX*>(context), user);
+    auto* tls = static_cast<SSL_CTX*>(context);
+    Curl().ssl_ctx_set_msg_callback(tls, OnTlsRecord);
+    // SSL_CTX_set_msg_callback_arg is a macro over this call.
+    Curl().ssl_ctx_ctrl(tls, SSL_CTRL_SET_MSG_CALLBACK_ARG, 0, user);
     return CURLE_OK;
 }
 
 bool Connected(CURL* handle) {
     curl_off_t connectedAfter = 0;
-    curl_easy_getinfo(handle, CURLINFO_APPCONNECT_TIME_T, &connectedAfter);
+    Curl().easy_getinfo(handle, CURLINFO_APPCONNECT_TIME_T, &connectedAfter);
     return connectedAfter != 0;
 }
 
@@ -124,9 +125,9 @@ TransferEnd RunTransfer(CURLM* multi, CURL* handle, Exchange& exchange,
                         std::chrono::milliseconds readTimeout) {
     for (;;) {
         int running = 0;
-        const CURLMcode performed = curl_multi_perform(multi, &running);
+        const CURLMcode performed = Curl().multi_perform(multi, &running);
         if (performed != CURLM_OK) {
-            throw Error(curl_multi_strerror(performed));
+            throw Error(Curl().multi_strerror(performed));
         }
         if (running == 0) {
             break;
@@ -143,13 +144,13 @@ TransferEnd RunTransfer(CURLM* multi, CURL* handle, Exchange& exchange,
             exchange.Moved();
         }
         const CURLMcode polled =
-            curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+            Curl().multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
         if (polled != CURLM_OK) {
-            throw Error(curl_multi_strerror(polled));
+            throw Error(Curl().multi_strerror(polled));
         }
     }
     int queued = 0;
-    while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    while (const CURLMsg* message = Curl().multi_info_read(multi, &queued)) {
         if (message->msg == CURLMSG_DONE) {
             return TransferEnd{message->data.result, false};
         }
@@ -159,9 +160,9 @@ TransferEnd RunTransfer(CURLM* multi, CURL* handle, Exchange& exchange,
 
 template <typename Value>
 void Set(CURL* handle, CURLoption option, Value value) {
-    const CURLcode result = curl_easy_setopt(handle, option, value);
+    const CURLcode result = Curl().easy_setopt(handle, option, value);
     if (result != CURLE_OK) {
-        throw Error(curl_easy_strerror(result));
+        throw Error(Curl().easy_strerror(result));
     }
 }
 
@@ -239,7 +240,7 @@ std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post) {
     }
 
     long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     // A final status outside 2xx is the failure, whatever happened to its body later.
     const bool failureStatus = status >= 300 || (end.code == CURLE_OK && status < 200);
     if (failureStatus && !exchange.statusLine.empty()) {
@@ -248,8 +249,8 @@ std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post) {
     if (end.code != CURLE_OK || end.readTimedOut) {
         CurlOutcome outcome;
         outcome.code = end.code;
-        curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &outcome.osError);
-        curl_easy_getinfo(handle, CURLINFO_SSL_VERIFYRESULT, &outcome.verifyResult);
+        Curl().easy_getinfo(handle, CURLINFO_OS_ERRNO, &outcome.osError);
+        Curl().easy_getinfo(handle, CURLINFO_SSL_VERIFYRESULT, &outcome.verifyResult);
         outcome.errorText = errorText.data();
         outcome.readTimedOut = end.readTimedOut;
         throw Error(CurlFailureMessage(outcome));
