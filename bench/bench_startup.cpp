@@ -1,7 +1,8 @@
 // Cold start: from exec() to the main window mapped on the display, for Glyphwell and for a
 // bare Qt window started the same way in the same run. Needs an X display (DISPLAY), e.g.
-//   xvfb-run -a -s "-screen 0 1280x800x24" build/bench/bench_startup
-// The goal is Glyphwell / bare ≤ 1.5 (compare the two medians).
+//   dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" build/bench/bench_startup
+// The goal is Glyphwell / bare ≤ 1.5 (compare the two medians). The bare window with one
+// Chinese label shows what the first text alone costs: loading the CJK font and shaping.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
@@ -55,8 +56,10 @@ bool WindowShown(Display* display, const std::string& prefix) {
     return shown;
 }
 
-// Starts `binary` in a fresh folder of its own and waits until its window is shown.
-void MeasureStart(benchmark::State& state, const char* binary, const std::string& title) {
+// Starts `binary` (with `argument`, if any) in a fresh folder of its own and waits until its
+// window is shown.
+void MeasureStart(benchmark::State& state, const char* binary, const std::string& title,
+                  const char* argument = nullptr) {
     DisplayHandle display(XOpenDisplay(nullptr));
     if (!display) {
         state.SkipWithError("no X display: run under Xvfb");
@@ -74,7 +77,7 @@ void MeasureStart(benchmark::State& state, const char* binary, const std::string
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
         pid_t child = 0;
-        char* arguments[] = {const_cast<char*>(copy.c_str()), nullptr};
+        char* arguments[] = {const_cast<char*>(copy.c_str()), const_cast<char*>(argument), nullptr};
         if (posix_spawn(&child, copy.c_str(), nullptr, nullptr, arguments, environ) != 0) {
             state.SkipWithError("cannot start the program");
             break;
@@ -100,8 +103,15 @@ void BM_StartGlyphwell(benchmark::State& state) {
 void BM_StartBareQtWindow(benchmark::State& state) {
     MeasureStart(state, BARE_WINDOW_BINARY, "BareWindow");
 }
+void BM_StartBareQtWindowWithChineseLabel(benchmark::State& state) {
+    MeasureStart(state, BARE_WINDOW_BINARY, "BareWindow", "--chinese-label");
+}
 
 BENCHMARK(BM_StartBareQtWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartBareQtWindowWithChineseLabel)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 BENCHMARK(BM_StartGlyphwell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
