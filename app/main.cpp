@@ -1,7 +1,4 @@
-#include <QFileDialog>
-#include <QGuiApplication>
 #include <QIcon>
-#include <QScreen>
 
 #include "GlyphwellApplication.h"
 #include "LayeredWindow.h"
@@ -10,20 +7,10 @@
 #include "SingleInstance.h"
 #include "StyleManager.h"
 #include "Unit1.h"
+#include "Utf8QString.h"
+#include "WindowPlacement.h"
 
 using namespace glyphwell;
-
-namespace {
-
-void CentreOnPrimaryScreen(QWidget& window) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
-}
-
-}  // namespace
 
 // The command line is not read, and the exit code is 0 whatever happens.
 int main(int, char** argv) {
@@ -33,11 +20,11 @@ int main(int, char** argv) {
     int qtArgc = 1;  // Qt sees the program name only
     char* qtArgv[] = {argv[0], nullptr};
     GlyphwellApplication application(qtArgc, qtArgv);
-    application.setApplicationName(QString::fromUtf8(settings::ProductName.data()));
+    application.setApplicationName(Utf8(settings::ProductName));
     application.setWindowIcon(QIcon(QStringLiteral(":/icons/glyphwell.png")));
     // Message boxes and the file dialog are Qt's own, so the style reaches them too.
     application.setAttribute(Qt::AA_DontUseNativeDialogs);
-    TrySetStyle(application, QString::fromUtf8(settings::StyleName.data()), true);
+    TrySetStyle(application, Utf8(settings::StyleName), true);
 
     TForm1 mainWindow;
     Form1 = &mainWindow;

@@ -1,36 +1,24 @@
 #include "MessageBoxes.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QMessageBox>
-#include <QScreen>
 
 #include "ErrorText.h"
 #include "ProductSettings.h"
+#include "Utf8QString.h"
+#include "WindowPlacement.h"
 
 namespace glyphwell {
 namespace {
 
-QString Title() {
-    return QString::fromUtf8(settings::ProductName.data(),
-                             static_cast<qsizetype>(settings::ProductName.size()));
-}
-
-void CentreOnScreen(QMessageBox& box) {
-    box.adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = box.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        box.move(frame.topLeft());
-    }
-}
-
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
     // Parented to the active window, so that every window of the program is blocked.
-    QMessageBox box(icon, Title(), text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(icon, Utf8(settings::ProductName), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
-    CentreOnScreen(box);
+    box.adjustSize();  // its size is known only once laid out
+    CentreOnPrimaryScreen(box);
     box.exec();
 }
 

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "ProductSettings.h"
+#include "Utf8QString.h"
 
 namespace glyphwell {
 namespace {
@@ -22,9 +23,7 @@ const QList<EmbeddedStyle>& EmbeddedStyles() {
 }
 
 void ShowStyleNotFound(const QString& name) {
-    QMessageBox box(QMessageBox::Critical,
-                    QString::fromUtf8(settings::ProductName.data(),
-                                      static_cast<qsizetype>(settings::ProductName.size())),
+    QMessageBox box(QMessageBox::Critical, Utf8(settings::ProductName),
                     QStringLiteral("Style '%1' not found").arg(name), QMessageBox::Close);
     box.setTextFormat(Qt::PlainText);
     box.exec();

@@ -11,16 +11,13 @@
 #include "ProductSettings.h"
 #include "QtImageBridge.h"
 #include "RecognitionKinds.h"
+#include "Utf8QString.h"
 
 namespace glyphwell {
 
 TForm1* Form1 = nullptr;
 
 namespace {
-
-QString Utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Tahoma 8 pt where installed; otherwise a face that renders the Chinese texts with
 // simplified-Chinese glyph shapes.

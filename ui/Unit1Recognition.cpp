@@ -8,7 +8,6 @@
 #include "ResultExtraction.h"
 #include "ServiceConstants.h"
 #include "Unit1.h"
-#include "Utf8.h"
 
 // The recognition request: Button2Click.
 namespace glyphwell {
@@ -67,9 +66,9 @@ void TForm1::Button2Click() {
                                          "?access_token=" + Edit_Token.text().toStdString();
         const ServiceEndpoint endpoint = ServiceEndpointFromEnvironment();
         reply = RunWithoutInput([&] {
-            return DecodeUtf8Strict(PostHttps(
+            return PostHttpsText(
                 endpoint, HttpsPost{pathAndQuery, "application/x-www-form-urlencoded", body.View(),
-                                    RecognitionTimeout, RecognitionTimeout}));
+                                    RecognitionTimeout, RecognitionTimeout});
         });
     }
 

@@ -12,7 +12,7 @@
 #include "TokenCache.h"
 #include "TokenExtraction.h"
 #include "Unit1.h"
-#include "Utf8.h"
+#include "Utf8QString.h"
 
 // The access token request: Button_GetTokenClick.
 namespace glyphwell {
@@ -25,8 +25,8 @@ std::string PostTokenRequest(const std::u16string& apiKey, const std::u16string&
     const std::string contentType = TokenRequestContentType(boundary);
     const ServiceEndpoint endpoint = ServiceEndpointFromEnvironment();
     return RunWithoutInput([&] {
-        return DecodeUtf8Strict(PostHttps(
-            endpoint, HttpsPost{TokenPath, contentType, body, TokenTimeout, TokenTimeout}));
+        return PostHttpsText(endpoint,
+                             HttpsPost{TokenPath, contentType, body, TokenTimeout, TokenTimeout});
     });
 }
 
@@ -47,9 +47,7 @@ void TForm1::Button_GetTokenClick() {
                                  Edit_SecretKey.text().toStdU16String());
     } catch (const std::exception&) {
         // Reported in the status bar only; the caller goes on without a token.
-        SetStatusText(QStringLiteral("获取token出错,请联系客服") +
-                      QString::fromUtf8(settings::SupportContact.data(),
-                                        static_cast<qsizetype>(settings::SupportContact.size())));
+        SetStatusText(QStringLiteral("获取token出错,请联系客服") + Utf8(settings::SupportContact));
         return;
     }
     SetStatusText(QString());
