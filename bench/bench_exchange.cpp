@@ -9,9 +9,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "Base64.h"
 #include "ChildProcess.h"
 #include "HttpsExchange.h"
+#include "RecognitionBody.h"
 #include "TemporaryFolder.h"
 #include "TestService.h"
 
@@ -25,30 +28,15 @@ constexpr std::string_view Path = "/rest/2.0/ocr/v1/general_basic";
 constexpr std::string_view Target = "/rest/2.0/ocr/v1/general_basic?access_token=24.bench";
 constexpr std::string_view FormType = "application/x-www-form-urlencoded";
 
-// "image=" and the form-encoded base64 of a 32-bit 1920x1080 bitmap file image, lines
-// of 76 characters: the same length and character mix as the real body.
+// The body of a 32-bit 1920x1080 capture, built by the program's own encoders from random
+// bytes: the same length and character mix as a real one.
 std::string CaptureSizedBody() {
-    static constexpr char Alphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const std::size_t imageBytes = 54 + 1920 * 1080 * 4;
-    const std::size_t base64Length = (imageBytes + 2) / 3 * 4;
+    std::vector<std::uint8_t> image(54 + 1920 * 1080 * 4);
     std::mt19937 random(7);
-    std::string body = "image=";
-    body.reserve(base64Length * 11 / 10);
-    for (std::size_t i = 0; i < base64Length; ++i) {
-        const char c = Alphabet[random() % 64];
-        if (c == '+') {
-            body += "%2B";
-        } else if (c == '/') {
-            body += "%2F";
-        } else {
-            body += c;
-        }
-        if (i % 76 == 75) {
-            body += "%0D%0A";
-        }
+    for (std::uint8_t& byte : image) {
+        byte = static_cast<std::uint8_t>(random());
     }
-    return body;
+    return BuildRecognitionBody(EncodeBase64Ansi(image.data(), image.size()));
 }
 
 struct Setup {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "Errors.h"
@@ -201,7 +202,10 @@ PreviewBitmap DecodeGifBytes(std::span<const std::uint8_t> bytes, std::uint64_t 
         }
     }
     std::vector<GifPixelType> line(static_cast<std::size_t>(image.Width));
-    for (const int row : image.Width > 0 ? rowOrder : std::vector<int>{}) {
+    // A frame without columns has no lines to read.
+    const std::span<const int> rows =
+        image.Width > 0 ? std::span<const int>(rowOrder) : std::span<const int>();
+    for (const int row : rows) {
         if (DGifGetLine(gif.get(), line.data(), image.Width) == GIF_ERROR) {
             ThrowGifError(source, gif->Error);
         }

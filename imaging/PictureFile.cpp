@@ -1,5 +1,6 @@
 #include "PictureFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <new>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "Errors.h"
+#include "FileMessages.h"
 #include "GifDecoder.h"
 #include "JpegDecoder.h"
 #include "PngDecoder.h"
@@ -14,13 +16,8 @@
 namespace glyphwell {
 namespace {
 
-std::string PathText(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 [[noreturn]] void ThrowCannotOpen(const std::filesystem::path& fullPath, std::error_code reason) {
-    throw Error("Cannot open file \"" + PathText(fullPath) + "\". " + reason.message());
+    throw Error(CannotOpenFileMessage(fullPath, reason.message()));
 }
 
 std::error_code LastSystemError() {
@@ -51,7 +48,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& file) {
     }
     const std::uintmax_t size = std::filesystem::file_size(file, error);
     if (!error && size > MaxPictureFileBytes) {
-        throw Error("The file \"" + PathText(fullPath) + "\" is too large (" +
+        throw Error("The file \"" + PathUtf8(fullPath) + "\" is too large (" +
                     std::to_string(size) + " bytes)");
     }
 
@@ -64,12 +61,16 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& file) {
         const std::size_t filled = bytes.size();
         if (filled > MaxPictureFileBytes) {
             // It grew while being read.
-            throw Error("The file \"" + PathText(fullPath) + "\" is too large");
+            throw Error("The file \"" + PathUtf8(fullPath) + "\" is too large");
         }
-        bytes.resize(filled + ChunkSize);
+        // Within the room reserved for the file's size (and the byte that shows its end), so
+        // the bytes are never moved; past it only if the file grew.
+        const std::size_t room =
+            bytes.capacity() > filled ? std::min(ChunkSize, bytes.capacity() - filled) : ChunkSize;
+        bytes.resize(filled + room);
         errno = 0;
         stream.read(reinterpret_cast<char*>(bytes.data() + filled),
-                    static_cast<std::streamsize>(ChunkSize));
+                    static_cast<std::streamsize>(room));
         bytes.resize(filled + static_cast<std::size_t>(stream.gcount()));
         if (stream.eof()) {
             return bytes;
@@ -87,7 +88,7 @@ PreviewBitmap LoadPictureFile(const std::filesystem::path& file, PictureKind kin
     try {
         bytes = ReadWholeFile(file);
     } catch (const std::bad_alloc&) {
-        throw Error("Not enough memory to read the file \"" + PathText(file) + "\"");
+        throw Error("Not enough memory to read the file \"" + PathUtf8(file) + "\"");
     }
     switch (kind) {
         case PictureKind::Jpeg:

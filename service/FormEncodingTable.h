@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace glyphwell::form {
 
@@ -33,5 +35,17 @@ inline constexpr std::array<Encoded, 256> EncodedTable = [] {
     }
     return table;
 }();
+
+// Writes the encoding of `in` at out, which has room for three characters a byte plus 3 (the
+// last code's padding), and returns where it ends. No branch on the kind of byte: every
+// code is copied whole and the pointer moves by its length.
+inline char* EncodeForm(std::string_view in, char* out) {
+    for (const char c : in) {
+        const Encoded& code = EncodedTable[static_cast<unsigned char>(c)];
+        std::memcpy(out, code.text.data(), 4);
+        out += code.length;
+    }
+    return out;
+}
 
 }  // namespace glyphwell::form

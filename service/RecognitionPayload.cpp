@@ -37,16 +37,6 @@ void PrepareText(std::string& text, std::size_t size) {
     }
 }
 
-// Appends the form encoding of the short last line (it may hold "=") to body.
-char* EncodeLastLine(std::string_view line, char* body) {
-    for (const char c : line) {
-        const form::Encoded& code = form::EncodedTable[static_cast<unsigned char>(c)];
-        std::memcpy(body, code.text.data(), 4);
-        body += code.length;
-    }
-    return body;
-}
-
 void Build(const BitmapFilePieces& pieces, std::string& text, PageBuffer& body) {
     const std::size_t textSize = Base64AnsiLength(pieces.Size());
     PrepareText(text, textSize);
@@ -76,7 +66,7 @@ void Build(const BitmapFilePieces& pieces, std::string& text, PageBuffer& body) 
         base64::EncodeTail(feeder.Rest().data(), feeder.Rest().size(), last.data());
     const std::string_view lastLine(last.data(), static_cast<std::size_t>(lastEnd - last.data()));
     text.append(lastLine);
-    bodyEnd = EncodeLastLine(lastLine, bodyEnd);
+    bodyEnd = form::EncodeForm(lastLine, bodyEnd);  // the short last line may hold "="
     body.Finish(static_cast<std::size_t>(bodyEnd - body.data()));
 }
 

@@ -3,25 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "Utf8Text.h"
+
 namespace glyphwell {
 namespace {
 
 constexpr std::string_view TokenKey = "access_token";
 constexpr std::size_t WindowCodeUnits = 255;
-
-// Byte length of the UTF-8 sequence led by `lead`; a stray byte counts alone.
-std::size_t SequenceLength(unsigned char lead) {
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 4;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 3;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return 2;
-    }
-    return 1;
-}
 
 // The longest prefix of `text` that holds at most `limit` UTF-16 code units. A character
 // whose surrogate pair would straddle the limit is left out: the token can never end
@@ -30,8 +18,8 @@ std::string_view Utf16Prefix(std::string_view text, std::size_t limit) {
     std::size_t bytes = 0;
     std::size_t units = 0;
     while (bytes < text.size()) {
-        const std::size_t length =
-            std::min(SequenceLength(static_cast<unsigned char>(text[bytes])), text.size() - bytes);
+        // The reply has been checked as UTF-8; a stray byte would count alone.
+        const std::size_t length = std::max<std::size_t>(1, Utf8SequenceLength(text.substr(bytes)));
         const std::size_t width = length == 4 ? 2 : 1;
         if (units + width > limit) {
             break;

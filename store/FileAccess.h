@@ -4,14 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "FileMessages.h"
+
 namespace glyphwell {
-
-// The path as UTF-8 text, for messages (the same on every platform).
-std::string PathUtf8(const std::filesystem::path& path);
-
-// "Cannot open file "<path>". <reason>" and "Cannot create file "<path>". <reason>".
-std::string CannotOpenFileMessage(const std::filesystem::path& path, std::string_view reason);
-std::string CannotCreateFileMessage(const std::filesystem::path& path, std::string_view reason);
 
 // What the operating system says about one of its error codes (errno here, GetLastError
 // on Windows), without a trailing line break.

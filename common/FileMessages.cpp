@@ -1,4 +1,4 @@
-#include "FileAccess.h"
+#include "FileMessages.h"
 
 namespace glyphwell {
 
