@@ -16,13 +16,17 @@ QImage VeiledImage(const QImage& picture, int alpha) {
         scaled[value] =
             static_cast<QRgb>((value * static_cast<std::size_t>(255 - alpha) + 127) / 255);
     }
-    QImage veiled = picture.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < veiled.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(veiled.scanLine(y));
-        for (int x = 0; x < veiled.width(); ++x) {
-            const QRgb pixel = line[x];
-            line[x] = 0xFF000000U | scaled[qRed(pixel)] << 16 | scaled[qGreen(pixel)] << 8 |
-                      scaled[qBlue(pixel)];
+    // Read from the source and written to a new image: a converted image that shares the
+    // caller's pixels would be copied whole at the first write, only to be overwritten.
+    const QImage source = picture.convertToFormat(QImage::Format_RGB32);
+    QImage veiled(source.size(), QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(veiled.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb pixel = in[x];
+            out[x] = 0xFF000000U | scaled[qRed(pixel)] << 16 | scaled[qGreen(pixel)] << 8 |
+                     scaled[qBlue(pixel)];
         }
     }
     return veiled;

@@ -66,7 +66,9 @@ TfrmLayered::~TfrmLayered() = default;
 void TfrmLayered::FormCreate() {
     // The overlay is a tool window, so it never has a taskbar button of its own and the
     // application's taskbar entry stays as it is; nothing to switch here.
-    area_ = {0, 0, TotalMonitorWidth(), MaxMonitorHeight()};
+    const MonitorLayout layout = CurrentMonitorLayout();  // one read serves both sums
+    area_ = {0, 0, TotalMonitorWidth(layout.primary, layout.monitors),
+             MaxMonitorHeight(layout.primary, layout.monitors)};
     const qreal ratio = devicePixelRatioF();
     // Set explicitly: there may be no window manager to place a window, and the overlay
     // may be wider than any one screen.

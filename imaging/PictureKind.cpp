@@ -1,21 +1,11 @@
 #include "PictureKind.h"
 
-#include <algorithm>
 #include <array>
 #include <utility>
 
+#include "AsciiText.h"
+
 namespace glyphwell {
-namespace {
-
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
-}  // namespace
 
 std::optional<PictureKind> PictureKindForFileName(std::string_view fileName) {
     // Both separators on every platform: a "\" after the last "." leaves no extension of
@@ -36,7 +26,7 @@ std::optional<PictureKind> PictureKindForFileName(std::string_view fileName) {
         {".gif", PictureKind::Gif},
     }};
     for (const auto& [text, kind] : known) {
-        if (EqualIgnoringAsciiCase(extension, text)) {
+        if (EqualsIgnoringAsciiCase(extension, text)) {
             return kind;
         }
     }

@@ -33,7 +33,6 @@ std::string WideToUtf8(const wchar_t* text, int length) {
     return result;
 }
 
-// The temporary file of a replacement: removed again unless it was renamed into place.
 [[noreturn]] void ThrowCannotCreate(const std::filesystem::path& file, DWORD code) {
     throw Error(CannotCreateFileMessage(file, SystemErrorText(static_cast<int>(code))));
 }

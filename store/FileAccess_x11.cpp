@@ -19,20 +19,6 @@ namespace {
     throw Error(CannotCreateFileMessage(file, SystemErrorText(code)));
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // The file a save really replaces: the target of a symbolic link, not the link.
 std::filesystem::path RealTarget(const std::filesystem::path& file) {
     std::error_code error;

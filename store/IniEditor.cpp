@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "AsciiText.h"
+
 namespace glyphwell {
 namespace {
 
@@ -14,22 +16,6 @@ std::string_view Trim(std::string_view text) {
         return {};
     }
     return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
-}
-
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // One line of the text: [start, end) is its content, next the start of the line after it.
@@ -76,7 +62,7 @@ std::optional<SectionSpan> FindSection(std::string_view text, const std::vector<
                                        std::string_view section) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto name = SectionName(text.substr(lines[i].start, lines[i].end - lines[i].start));
-        if (!name || !SameName(*name, section)) {
+        if (!name || !EqualsIgnoringAsciiCase(*name, section)) {
             continue;
         }
         std::size_t end = i + 1;
@@ -95,7 +81,8 @@ std::optional<std::size_t> FindKey(std::string_view text, const std::vector<Line
     for (std::size_t i = span.header + 1; i < span.endLine; ++i) {
         const std::string_view content = text.substr(lines[i].start, lines[i].end - lines[i].start);
         const std::size_t equals = content.find('=');
-        if (equals != std::string_view::npos && SameName(Trim(content.substr(0, equals)), key)) {
+        if (equals != std::string_view::npos &&
+            EqualsIgnoringAsciiCase(Trim(content.substr(0, equals)), key)) {
             return lines[i].start + equals;
         }
     }

@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <string_view>
+
 namespace glyphwell {
 
 // A POSIX file descriptor, closed when it goes out of scope.
@@ -26,5 +30,21 @@ public:
 private:
     int fd_;
 };
+
+// Writes all of the bytes, going on after an interrupted call; false on any other failure,
+// with errno telling why.
+inline bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
 
 }  // namespace glyphwell

@@ -117,16 +117,10 @@ void CreateKeyFile() {
         ~Unlinker() { ::unlink(path.c_str()); }
     } removeTemp{temp};
 
-    bool written = ::fchmod(fd.Get(), 0600) == 0;
-    std::size_t done = 0;
-    while (written && done < UserKey::Size) {
-        const ssize_t count = ::write(fd.Get(), key.Data() + done, UserKey::Size - done);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        written = count > 0;
-        done += count > 0 ? static_cast<std::size_t>(count) : 0;
-    }
+    const bool written =
+        ::fchmod(fd.Get(), 0600) == 0 &&
+        WriteAll(fd.Get(),
+                 std::string_view(reinterpret_cast<const char*>(key.Data()), UserKey::Size));
     if (!written || ::fsync(fd.Get()) != 0 || fd.Close() != 0) {
         ThrowCannotCreate(errno);
     }
