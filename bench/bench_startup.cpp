@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "TemporaryFolder.h"
+
 extern char** environ;
 
 namespace {
@@ -65,8 +67,8 @@ void MeasureStart(benchmark::State& state, const char* binary, const std::string
         state.SkipWithError("no X display: run under Xvfb");
         return;
     }
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("glyphwell-bench-" + std::to_string(getpid()));
+    const glyphwell::testing::TemporaryFolder temporary;
+    const std::filesystem::path& folder = temporary.Path();
     std::filesystem::create_directories(folder / "runtime");
     std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
     const auto copy = folder / std::filesystem::path(binary).filename();
@@ -94,7 +96,6 @@ void MeasureStart(benchmark::State& state, const char* binary, const std::string
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    std::filesystem::remove_all(folder);
 }
 
 void BM_StartGlyphwell(benchmark::State& state) {

@@ -1,27 +1,23 @@
 // The X11 screen grab against private Xvfb servers of every depth they offer: palette
 // (8), 15- and 16-bit true colour, 24-bit in 32-bit pixels, and 30-bit (10 bits a channel).
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "CaptureBitmap.h"
+#include "ChildProcess.h"
 #include "Errors.h"
 #include "ScreenGrab.h"
 
 // Xlib last: its macros (None, Status, Bool) would clash with the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
-
-extern char** environ;
 
 namespace glyphwell {
 namespace {
@@ -31,57 +27,30 @@ constexpr int ScreenHeight = 48;
 
 // An Xvfb of its own (a free display number chosen by the server), made the display of
 // this process while it runs.
+// The server writes its display number to its stdout (-displayfd 1); its stderr is dropped.
 class XvfbServer {
 public:
-    explicit XvfbServer(int depth) {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) {
-            throw std::runtime_error("pipe");
-        }
-        const std::string writeEnd = std::to_string(pipeEnds[1]);
-        const std::string screen = std::to_string(ScreenWidth) + "x" +
-                                   std::to_string(ScreenHeight) + "x" + std::to_string(depth);
-        std::array<std::string, 10> words = {
-            "Xvfb", "-displayfd", writeEnd, "-noreset", "-nolisten",
-            "tcp",  "-screen",    "0",      screen,     ""};
-        std::array<char*, 10> arguments{};
-        for (std::size_t index = 0; index + 1 < words.size(); ++index) {
-            arguments[index] = words[index].data();
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned =
-            posix_spawnp(&pid_, "Xvfb", &actions, nullptr, arguments.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeEnds[1]);
-        if (spawned != 0) {
-            close(pipeEnds[0]);
-            throw std::runtime_error("Xvfb did not start");
-        }
-        std::string number;
-        pollfd ready{pipeEnds[0], POLLIN, 0};
-        char letter = 0;
-        while (poll(&ready, 1, 15000) == 1 && read(pipeEnds[0], &letter, 1) == 1 &&
-               letter != '\n') {
-            number += letter;
-        }
-        close(pipeEnds[0]);
+    explicit XvfbServer(int depth)
+        : process_({"Xvfb", "-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
+                    std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x" +
+                        std::to_string(depth)},
+                   testing::ChildOptions{.pipeStdin = false, .pipeStdout = true, .quiet = true}) {
+        const std::string number = process_.ReadLine(std::chrono::seconds(15));
         if (number.empty()) {
             throw std::runtime_error("Xvfb gave no display number");
         }
         setenv("DISPLAY", (":" + number).c_str(), 1);
     }
     ~XvfbServer() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        // A polite end first; the ChildProcess kills it if it has not ended by then.
+        kill(process_.Pid(), SIGTERM);
+        process_.Wait(std::chrono::seconds(10));
     }
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
 private:
-    pid_t pid_ = 0;
+    testing::ChildProcess process_;
 };
 
 struct DisplayCloser {
@@ -134,7 +103,7 @@ void ExpectPixel(const PreviewBitmap& picture, int x, int y, Color color, int to
 
 constexpr Color White{255, 255, 255};
 
-class GrabAtDepth : public testing::TestWithParam<int> {};
+class GrabAtDepth : public ::testing::TestWithParam<int> {};
 
 TEST_P(GrabAtDepth, ReadsTheScreenPixelsAndWhiteBeyondIt) {
     const int depth = GetParam();
@@ -170,8 +139,8 @@ TEST_P(GrabAtDepth, ReadsTheScreenPixelsAndWhiteBeyondIt) {
     at(5, ScreenHeight + 2, White);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, GrabAtDepth, testing::Values(8, 15, 16, 24, 30),
-                         [](const testing::TestParamInfo<int>& tested) {
+INSTANTIATE_TEST_SUITE_P(Depths, GrabAtDepth, ::testing::Values(8, 15, 16, 24, 30),
+                         [](const ::testing::TestParamInfo<int>& tested) {
                              return "Depth" + std::to_string(tested.param);
                          });
 

@@ -147,12 +147,11 @@ class Program:
 
     def main_window(self, timeout=20, caption="^Glyphwell1\\.04\\.20191101$"):
         """The main window, found by its caption (message boxes are titled "Glyphwell")."""
-        return _wait_until(lambda: (self.windows(caption) or [None])[0], timeout,
-                           what="the main window")
+        return self.wait_for_window(caption, timeout, what="the main window")
 
-    def wait_for_window(self, name_pattern, timeout=10):
+    def wait_for_window(self, name_pattern, timeout=10, what=None):
         return _wait_until(lambda: (self.windows(name_pattern) or [None])[0], timeout,
-                           what=f"a window named {name_pattern!r}")
+                           what=what or f"a window named {name_pattern!r}")
 
     def geometry(self, window):
         """(x, y, width, height) of a window on the screen."""
@@ -209,6 +208,13 @@ class Clipboard:
     def targets(self):
         return self.display.run("xclip", "-selection", "clipboard", "-t", "TARGETS", "-o",
                                 check=False, timeout=10).decode(errors="replace").split()
+
+    def read(self, target=None, check=True):
+        """What the clipboard holds, as bytes (in the given target's form, if one is given)."""
+        command = ["xclip", "-selection", "clipboard"]
+        if target:
+            command += ["-t", target]
+        return self.display.run(*command, "-o", check=check)
 
     def clear(self):
         if self.server and self.server.poll() is None:

@@ -1,7 +1,6 @@
 """Pasting from the real X clipboard: a PNG placed by xclip, text, a file list, nothing, and a
 picture that does not decode. The preview is read off the screen."""
 
-import subprocess
 import tempfile
 import time
 import unittest
@@ -89,7 +88,7 @@ class Paste(unittest.TestCase):
         self.assertEqual(self.shown_picture(), first)
 
         self.assertIn("image/png", self.clipboard.targets())
-        out = self.display.run("xclip", "-selection", "clipboard", "-t", "image/png", "-o")
+        out = self.clipboard.read("image/png")
         self.assertEqual(out, self.picture.read_bytes())
 
     def test_no_picture_on_the_clipboard_says_so_and_keeps_the_preview(self):

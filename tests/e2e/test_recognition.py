@@ -3,14 +3,11 @@ standing in for the cloud service, and the result read back the way a person wou
 
 import base64
 import io
-import re
 import sys
-import tempfile
 import time
 import unittest
 import urllib.parse
 from email import message_from_bytes, policy
-from pathlib import Path
 
 from PIL import Image
 
@@ -94,7 +91,7 @@ class Session:
         self.display.xdotool("key", "--clearmodifiers", "ctrl+a")
         self.display.xdotool("key", "--clearmodifiers", "ctrl+c")
         time.sleep(0.3)
-        return self.display.run("xclip", "-selection", "clipboard", "-o", check=False).decode()
+        return self.clipboard.read(check=False).decode()
 
     def requests(self, path=None):
         return [r for r in self.service.requests() if path is None or r["path"] == path]

@@ -4,9 +4,8 @@ import os
 import stat
 import time
 import unittest
-from pathlib import Path
 
-from harness import Accessibility, Program, XvfbDisplay
+from harness import Accessibility, Program, XvfbDisplay, _wait_until
 
 
 class SingleInstance(unittest.TestCase):
@@ -71,13 +70,11 @@ class MainWindow(unittest.TestCase):
             opener.write_text(f"#!/bin/sh\nprintf '%s\\n' \"$@\" >> '{record}'\n")
             opener.chmod(opener.stat().st_mode | stat.S_IEXEC)
             program.extra_env["PATH"] = f"{bin_folder}:{os.environ['PATH']}"
-            Accessibility(program)
+            access = Accessibility(program)
             program.start()
             window = program.main_window()
-            self.press_button(display, program, window, "软件更新")
-            deadline = time.monotonic() + 10
-            while not record.exists() and time.monotonic() < deadline:
-                time.sleep(0.1)
+            access.press("软件更新")
+            _wait_until(record.exists, 10, interval=0.1, what="the browser to be started")
             time.sleep(0.5)
             self.assertEqual(record.read_text().splitlines(),
                              ["https://glyphwell.example.com/update?v=Quillon1.04.20191101"])
@@ -86,17 +83,13 @@ class MainWindow(unittest.TestCase):
     def test_update_link_without_any_browser_says_nothing(self):
         with XvfbDisplay() as display, Program(display) as program:
             program.extra_env["PATH"] = "/nonexistent"
-            Accessibility(program)
+            access = Accessibility(program)
             program.start()
             window = program.main_window()
-            self.press_button(display, program, window, "软件更新")
+            access.press("软件更新")
             time.sleep(1.0)
             self.assertEqual(program.windows("^Glyphwell"), [window])
             self.assertIsNone(program.process.poll())
-
-    @staticmethod
-    def press_button(display, program, window, text):
-        Accessibility(program).press(text)
 
 
 if __name__ == "__main__":

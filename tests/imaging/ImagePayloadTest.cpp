@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "BitmapFileWriter.h"
 #include "PythonOracle.h"
+#include "RandomBytes.h"
 #include "RecognitionBody.h"
 #include "RecognitionPayload.h"
 
@@ -19,11 +19,7 @@ PreviewBitmap Noise(std::int32_t width, std::int32_t height, std::uint16_t bits,
     picture.width = width;
     picture.height = height;
     picture.bitsPerPixel = bits;
-    picture.pixels.resize(picture.Stride() * height);
-    std::mt19937 random(seed);
-    for (auto& b : picture.pixels) {
-        b = static_cast<std::uint8_t>(random());
-    }
+    picture.pixels = test::RandomBytes(picture.Stride() * height, seed);
     return picture;
 }
 

@@ -11,6 +11,7 @@
 #include "JpegDecoder.h"
 #include "PictureFile.h"
 #include "PngDecoder.h"
+#include "TestNames.h"
 #include "TestPictures.h"
 
 namespace glyphwell {
@@ -31,7 +32,7 @@ struct DamagedCase {
     const char* message;  // the whole message, or its start when it ends in "..."
 };
 
-class DamagedPicture : public testing::TestWithParam<DamagedCase> {};
+class DamagedPicture : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedPicture, IsRefusedWithAMessageNamingTheProblem) {
     const DamagedCase& c = GetParam();
@@ -66,20 +67,14 @@ const DamagedCase DamagedCases[] = {
     {"no-table.gif", PictureKind::Gif, "GIF file has no colour table"},
 };
 
-std::string DamagedName(const testing::TestParamInfo<DamagedCase>& info) {
-    std::string name = std::string(info.param.file) + "_as_" +
-                       (info.param.kind == PictureKind::Jpeg  ? "jpeg"
-                        : info.param.kind == PictureKind::Png ? "png"
-                                                              : "gif");
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) {
-            c = '_';
-        }
-    }
-    return name;
+std::string DamagedName(const ::testing::TestParamInfo<DamagedCase>& info) {
+    return testing::TestNameOf(std::string(info.param.file) + "_as_" +
+                               (info.param.kind == PictureKind::Jpeg  ? "jpeg"
+                                : info.param.kind == PictureKind::Png ? "png"
+                                                                      : "gif"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DamagedPicture, testing::ValuesIn(DamagedCases), DamagedName);
+INSTANTIATE_TEST_SUITE_P(Files, DamagedPicture, ::testing::ValuesIn(DamagedCases), DamagedName);
 
 TEST(PictureFile, MissingFileNamesItsFullPathAndTheReason) {
     const std::filesystem::path missing = test::PicturePath("no such picture.png");
@@ -123,7 +118,7 @@ struct LimitCase {
     const char* message;
 };
 
-class PixelLimit : public testing::TestWithParam<LimitCase> {};
+class PixelLimit : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(PixelLimit, RefusesOnePixelMoreThanAllowed) {
     const std::vector<std::uint8_t> bytes = test::PictureBytes(GetParam().file);
@@ -138,7 +133,7 @@ TEST_P(PixelLimit, RefusesOnePixelMoreThanAllowed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Decoders, PixelLimit,
-    testing::Values(
+    ::testing::Values(
         LimitCase{"ten-by-ten.jpg", DecodeJpeg, "JPEG image is too large (10 × 10 pixels)"},
         LimitCase{"ten-by-ten.png", DecodePng, "PNG image is too large (10 × 10 pixels)"},
         LimitCase{"ten-by-ten.gif", DecodeGif, "GIF image is too large (10 × 10 pixels)"}),

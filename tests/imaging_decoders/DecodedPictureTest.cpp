@@ -10,6 +10,7 @@
 #include "GifDecoder.h"
 #include "JpegDecoder.h"
 #include "PngDecoder.h"
+#include "TestNames.h"
 #include "TestPictures.h"
 
 namespace glyphwell {
@@ -44,17 +45,11 @@ PreviewBitmap Decode(const std::string& file) {
     return DecodeGif(bytes);
 }
 
-std::string CaseName(const testing::TestParamInfo<DecodeCase>& info) {
-    std::string name = info.param.file;
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) {
-            c = '_';
-        }
-    }
-    return name;
+std::string CaseName(const ::testing::TestParamInfo<DecodeCase>& info) {
+    return testing::TestNameOf(info.param.file);
 }
 
-class DecodedPicture : public testing::TestWithParam<DecodeCase> {};
+class DecodedPicture : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodedPicture, HasTheFormatAndPixelsOfItsKind) {
     const DecodeCase& c = GetParam();
@@ -163,7 +158,7 @@ const DecodeCase Cases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, DecodedPicture, testing::ValuesIn(Cases), CaseName);
+INSTANTIATE_TEST_SUITE_P(EveryKind, DecodedPicture, ::testing::ValuesIn(Cases), CaseName);
 
 }  // namespace
 }  // namespace glyphwell

@@ -1,42 +1,33 @@
 #include "TestPictures.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
+
+#include "TemporaryFolder.h"
 
 namespace glyphwell::test {
 namespace {
 
+// The pictures make_pictures.py writes, in a temporary folder of their own.
 class GeneratedPictures {
 public:
     GeneratedPictures() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "glyphwell-pictures-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder");
-        }
-        folder_ = pattern;
         const std::string command = std::string(GLYPHWELL_PYTHON) + " '" + GLYPHWELL_SOURCE_DIR +
                                     "/tests/imaging_decoders/make_pictures.py' '" +
-                                    folder_.string() + "'";
+                                    folder_.Path().string() + "'";
         if (std::system(command.c_str()) != 0) {
             throw std::runtime_error("make_pictures.py failed");
         }
     }
-    GeneratedPictures(const GeneratedPictures&) = delete;
-    GeneratedPictures& operator=(const GeneratedPictures&) = delete;
-    ~GeneratedPictures() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    const std::filesystem::path& Folder() const { return folder_; }
+    const std::filesystem::path& Folder() const { return folder_.Path(); }
 
 private:
-    std::filesystem::path folder_;
+    testing::TemporaryFolder folder_;
 };
 
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {

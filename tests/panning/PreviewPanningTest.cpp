@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 
 #include "PreviewPanning.h"
+#include "TestNames.h"
 
 namespace glyphwell {
 namespace {
@@ -165,7 +165,7 @@ const MoveCase MoveCases[] = {
      At(-Max32 + 1)},
 };
 
-class PanMoveTable : public testing::TestWithParam<MoveCase> {};
+class PanMoveTable : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(PanMoveTable, GivesTheEndStateOfEachAxis) {
     const MoveCase& c = GetParam();
@@ -174,13 +174,9 @@ TEST_P(PanMoveTable, GivesTheEndStateOfEachAxis) {
     EXPECT_EQ(step.vertical, c.vertical);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PanMoveTable, testing::ValuesIn(MoveCases),
-                         [](const testing::TestParamInfo<MoveCase>& test) {
-                             std::string name;
-                             for (const char c : test.param.name) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
+INSTANTIATE_TEST_SUITE_P(Cases, PanMoveTable, ::testing::ValuesIn(MoveCases),
+                         [](const ::testing::TestParamInfo<MoveCase>& test) {
+                             return testing::TestNameOf(test.param.name);
                          });
 
 // A drag from the resting place to the right edge and back, as a run of moves would make

@@ -5,12 +5,12 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
-#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "PreviewBitmap.h"
+#include "TestNames.h"
 #include "Unit1.h"
 
 namespace glyphwell {
@@ -20,7 +20,7 @@ constexpr int Resting = 5;  // Image1's design position in the box
 
 // The real main window with a picture in its preview. Pointer positions are given in the
 // box's client area and turned into Image1's coordinates, as the control would receive them.
-class PreviewWidget : public testing::Test {
+class PreviewWidget : public ::testing::Test {
 protected:
     void SetUp() override {
         form.show();
@@ -154,7 +154,7 @@ const WheelCase WheelCases[] = {
     {"wider only, height fits: nothing", 2000, 100, false, false, {-120}, {0}},
 };
 
-class WheelTable : public PreviewWidget, public testing::WithParamInterface<WheelCase> {};
+class WheelTable : public PreviewWidget, public ::testing::WithParamInterface<WheelCase> {};
 
 TEST_P(WheelTable, ScrollsByLinesWithinTheRange) {
     const WheelCase& c = GetParam();
@@ -173,13 +173,9 @@ TEST_P(WheelTable, ScrollsByLinesWithinTheRange) {
     EXPECT_EQ(form.Image1.x(), Resting);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WheelTable, testing::ValuesIn(WheelCases),
-                         [](const testing::TestParamInfo<WheelCase>& test) {
-                             std::string name;
-                             for (const char c : test.param.name) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
+INSTANTIATE_TEST_SUITE_P(Cases, WheelTable, ::testing::ValuesIn(WheelCases),
+                         [](const ::testing::TestParamInfo<WheelCase>& test) {
+                             return testing::TestNameOf(test.param.name);
                          });
 
 TEST_F(PreviewWidget, LeftButtonHoldsThePointerUntilItsRelease) {

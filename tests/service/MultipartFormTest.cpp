@@ -1,14 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 
 #include "MultipartForm.h"
+#include "PythonOracle.h"
 #include "QuotedPrintable.h"
 #include "ServiceConstants.h"
 
@@ -108,11 +103,12 @@ std::string Latin1(std::u16string_view value) {
 }
 
 // Python's email package parses the message; per part it prints the field name, the
-// decoded payload in hex and the count of defects it found.
+// decoded payload in hex and the count of defects it found, into the oracle's output file.
 constexpr const char* ParseScript =
     "import sys, email.parser, email.policy\n"
     "msg = email.parser.BytesParser(policy=email.policy.default).parse(open(sys.argv[1], "
     "'rb'))\n"
+    "sys.stdout = open(sys.argv[2], 'w')\n"
     "print('message', len(msg.defects), repr(msg.preamble), repr(msg.epilogue))\n"
     "for part in msg.iter_parts():\n"
     "    name = part.get_param('name', header='content-disposition')\n"
@@ -120,29 +116,7 @@ constexpr const char* ParseScript =
     "    print(name, data.hex(), len(part.defects))\n";
 
 std::string RunPythonParser(const std::string& message) {
-    std::string dirTemplate =
-        (std::filesystem::temp_directory_path() / "glyphwell_multipart_XXXXXX").string();
-    if (mkdtemp(dirTemplate.data()) == nullptr) {
-        return "mkdtemp failed";
-    }
-    const std::filesystem::path dir = dirTemplate;
-    std::ofstream(dir / "message.eml", std::ios::binary) << message;
-    std::ofstream(dir / "parse.py", std::ios::binary) << ParseScript;
-    const std::string command = std::string(GLYPHWELL_PYTHON) + " '" + (dir / "parse.py").string() +
-                                "' '" + (dir / "message.eml").string() + "' 2>&1";
-    std::string output;
-    {
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-        if (pipe) {
-            char buffer[4096];
-            std::size_t read = 0;
-            while ((read = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-                output.append(buffer, read);
-            }
-        }
-    }
-    std::filesystem::remove_all(dir);
-    return output;
+    return oracle::RunPython(ParseScript, message);
 }
 
 struct CredentialCase {

@@ -25,7 +25,7 @@ protected:
 };
 
 class ProtectedRoundTrip : public DataProtection,
-                           public testing::WithParamInterface<std::string> {};
+                           public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(ProtectedRoundTrip, GivesBackTheClearText) {
     const std::string stored = ProtectValue(GetParam());
@@ -35,10 +35,10 @@ TEST_P(ProtectedRoundTrip, GivesBackTheClearText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ProtectedRoundTrip,
-                         testing::Values(std::string("a"),
-                                         std::string("0123456789abcdefghijABCDEFGHIJkl"),
-                                         std::string("参数 and spaces "),
-                                         std::string("with\0nul", 8), std::string(5000, 'z')));
+                         ::testing::Values(std::string("a"),
+                                           std::string("0123456789abcdefghijABCDEFGHIJkl"),
+                                           std::string("参数 and spaces "),
+                                           std::string("with\0nul", 8), std::string(5000, 'z')));
 
 TEST_F(DataProtection, SameTextIsProtectedDifferentlyEachTime) {
     const std::string first = ProtectValue("secret");
@@ -53,7 +53,7 @@ TEST_F(DataProtection, EmptyTextIsNotProtected) {
     EXPECT_FALSE(std::filesystem::exists(KeyFolder()));
 }
 
-class ClearValue : public DataProtection, public testing::WithParamInterface<std::string> {};
+class ClearValue : public DataProtection, public ::testing::WithParamInterface<std::string> {};
 
 // Values written by hand (the 32-character secret is valid base64, too) are read as they stand.
 TEST_P(ClearValue, IsReadAsItStands) {
@@ -62,11 +62,11 @@ TEST_P(ClearValue, IsReadAsItStands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ClearValue,
-                         testing::Values(std::string("0123456789abcdefghijABCDEFGHIJkl"),
-                                         std::string("24.6d5a1b.2592000.1572580800.282335"),
-                                         std::string("QUJD"), std::string("R1dQAQ=="),
-                                         std::string("not base64 at all!"),
-                                         std::string("R1dQAQ=")));
+                         ::testing::Values(std::string("0123456789abcdefghijABCDEFGHIJkl"),
+                                           std::string("24.6d5a1b.2592000.1572580800.282335"),
+                                           std::string("QUJD"), std::string("R1dQAQ=="),
+                                           std::string("not base64 at all!"),
+                                           std::string("R1dQAQ=")));
 
 TEST_F(DataProtection, ChangedValueIsReadAsItStands) {
     const std::string stored = ProtectValue("the secret key");

@@ -42,7 +42,7 @@ std::optional<std::string> Token(const char* text) {
     return std::string(text);
 }
 
-class TokenCacheRead : public StoreTest, public testing::WithParamInterface<ReadCase> {};
+class TokenCacheRead : public StoreTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(TokenCacheRead, FollowsTheReaderRules) {
     const ReadCase& c = GetParam();
@@ -67,7 +67,7 @@ const std::string NotInteger(const std::string& value) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TokenCacheRead,
-    testing::Values(
+    ::testing::Values(
         ReadCase{"CrLf", "token=abc\r\ntime=2000\r\n", Now, Token("abc"), ""},
         ReadCase{"LoneLf", "token=abc\ntime=2000\n", Now, Token("abc"), ""},
         ReadCase{"LoneCr", "token=abc\rtime=2000\r", Now, Token("abc"), ""},
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Hexadecimal", "time=0x10\r\n", Now, std::nullopt, NotInteger("0x10")},
         ReadCase{"Exponent", "time=1e3\r\n", Now, std::nullopt, NotInteger("1e3")},
         ReadCase{"TabBeforeDigits", "time=\t5\r\n", Now, std::nullopt, NotInteger("\t5")}),
-    [](const testing::TestParamInfo<ReadCase>& p) { return std::string(p.param.name); });
+    [](const ::testing::TestParamInfo<ReadCase>& p) { return std::string(p.param.name); });
 
 class TokenCacheFile : public StoreTest {};
 

@@ -50,7 +50,7 @@ struct TimeCase {
     const char* bytes;
 };
 
-class TokenCacheTimeLine : public TokenCacheSave, public testing::WithParamInterface<TimeCase> {};
+class TokenCacheTimeLine : public TokenCacheSave, public ::testing::WithParamInterface<TimeCase> {};
 
 TEST_P(TokenCacheTimeLine, WithoutTokenHoldsOnlyTheTimeLine) {
     SaveTokenCache(file_, "", GetParam().expiry);
@@ -58,13 +58,13 @@ TEST_P(TokenCacheTimeLine, WithoutTokenHoldsOnlyTheTimeLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, TokenCacheTimeLine,
-                         testing::Values(TimeCase{43770LL * 86400 + 43200 + 2419200,
-                                                  "time=3784190400\r\n"},
-                                         TimeCase{0, "time=0\r\n"}, TimeCase{-1, "time=-1\r\n"},
-                                         TimeCase{std::numeric_limits<std::int64_t>::min(),
-                                                  "time=-9223372036854775808\r\n"},
-                                         TimeCase{std::numeric_limits<std::int64_t>::max(),
-                                                  "time=9223372036854775807\r\n"}));
+                         ::testing::Values(TimeCase{43770LL * 86400 + 43200 + 2419200,
+                                                    "time=3784190400\r\n"},
+                                           TimeCase{0, "time=0\r\n"}, TimeCase{-1, "time=-1\r\n"},
+                                           TimeCase{std::numeric_limits<std::int64_t>::min(),
+                                                    "time=-9223372036854775808\r\n"},
+                                           TimeCase{std::numeric_limits<std::int64_t>::max(),
+                                                    "time=9223372036854775807\r\n"}));
 
 TEST_F(TokenCacheSave, TokenLineHoldsTheProtectedToken) {
     SaveTokenCache(file_, "24.6d5a1b-token", -7);

@@ -67,7 +67,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, ChildOptions op
         args.push_back(const_cast<char*>(arg.c_str()));
     }
     args.push_back(nullptr);
-    const int result = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+    const int result = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ClosePipeEnd(in[0]);
     ClosePipeEnd(out[1]);

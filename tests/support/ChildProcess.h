@@ -16,7 +16,8 @@ struct ChildOptions {
     bool quiet = false;       // stdout (unless piped) and stderr go to /dev/null
 };
 
-// A program started with posix_spawn; killed and reaped when this object goes.
+// A program started with posix_spawnp (a name without '/' is looked up in PATH); killed and
+// reaped when this object goes.
 class ChildProcess {
 public:
     explicit ChildProcess(const std::vector<std::string>& argv, ChildOptions options = {});
