@@ -17,16 +17,16 @@ namespace glyphwell {
 
 void TForm1::Button1Click() {
     // Read only: the clipboard keeps what it holds, so a second paste gives the same picture.
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (data == nullptr) {
+    const QMimeData* content = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (content == nullptr) {
         throw Error("Cannot open clipboard: The clipboard is not available");
     }
     // Only a picture counts; text, file lists and any other data are no picture.
-    if (!data->hasImage()) {
+    if (!content->hasImage()) {
         ShowPlainMessage(QStringLiteral("剪贴板中没有图片!"));
         return;
     }
-    const QImage image = qvariant_cast<QImage>(data->imageData());
+    const QImage image = qvariant_cast<QImage>(content->imageData());
     if (image.isNull()) {
         // Offered as a picture but not delivered as one (owner gone, damaged data).
         throw Error("Unsupported clipboard format");
