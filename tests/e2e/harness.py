@@ -6,6 +6,7 @@ program (so Config.ini and set.dat beside it are the test's own), and its own ru
 and data folders, so tests run in parallel and never touch the user's session.
 """
 
+import atexit
 import os
 import shutil
 import signal
@@ -239,15 +240,28 @@ class Accessibility:
             # A runtime folder of its own: the bus socket lives there, and tests running in
             # parallel would otherwise share (and remove) one ~/.cache/at-spi/bus.
             launcher_env = dict(os.environ)
-            launcher_env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="glyphwell-a11y-")
+            runtime = tempfile.mkdtemp(prefix="glyphwell-a11y-")
+            launcher_env["XDG_RUNTIME_DIR"] = runtime
             Accessibility._launcher = subprocess.Popen(
                 ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=launcher_env,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            atexit.register(Accessibility._stop_launcher, runtime)
             time.sleep(0.5)
         import pyatspi  # imported late: it connects to the bus when imported
         self.pyatspi = pyatspi
         self.program = program
         program.extra_env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+
+    @staticmethod
+    def _stop_launcher(runtime):
+        launcher = Accessibility._launcher
+        launcher.terminate()
+        try:
+            launcher.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            launcher.kill()
+            launcher.wait()
+        shutil.rmtree(runtime, ignore_errors=True)
 
     def application(self, timeout=15):
         pid = self.program.process.pid
