@@ -1,6 +1,6 @@
-#include "GlyphwellApplication.h"
+#include "app/GlyphwellApplication.h"
 
-#include "MessageBoxes.h"
+#include "ui/MessageBoxes.h"
 
 namespace glyphwell {
 

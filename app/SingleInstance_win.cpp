@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "SingleInstance.h"
+#include "app/SingleInstance.h"
 
 namespace glyphwell {
 

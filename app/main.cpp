@@ -1,14 +1,14 @@
 #include <QIcon>
 
-#include "GlyphwellApplication.h"
-#include "LayeredWindow.h"
-#include "MessageBoxes.h"
-#include "ProductSettings.h"
-#include "SingleInstance.h"
-#include "StyleManager.h"
-#include "Unit1.h"
-#include "Utf8QString.h"
-#include "WindowPlacement.h"
+#include "app/GlyphwellApplication.h"
+#include "app/SingleInstance.h"
+#include "capture/LayeredWindow.h"
+#include "common/ProductSettings.h"
+#include "ui/MessageBoxes.h"
+#include "ui/StyleManager.h"
+#include "ui/Unit1.h"
+#include "ui/Utf8QString.h"
+#include "ui/WindowPlacement.h"
 
 using namespace glyphwell;
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "Base64.h"
-#include "ChildProcess.h"
-#include "HttpsExchange.h"
-#include "RecognitionBody.h"
-#include "TemporaryFolder.h"
-#include "TestService.h"
+#include "imaging/Base64.h"
+#include "service/HttpsExchange.h"
+#include "service/RecognitionBody.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/TestService.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <optional>
 
-#include "FrozenBackdrop.h"
+#include "capture/FrozenBackdrop.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "Base64.h"
-#include "BitmapFileWriter.h"
-#include "ImagePayload.h"
-#include "PreviewBitmap.h"
-#include "RecognitionBody.h"
-#include "RecognitionPayload.h"
+#include "imaging/Base64.h"
+#include "imaging/BitmapFileWriter.h"
+#include "imaging/ImagePayload.h"
+#include "imaging/PreviewBitmap.h"
+#include "service/RecognitionBody.h"
+#include "service/RecognitionPayload.h"
 
 namespace {
 

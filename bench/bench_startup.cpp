@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 extern char** environ;
 

@@ -1,10 +1,10 @@
-#include "CaptureBitmap.h"
+#include "capture/CaptureBitmap.h"
 
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 namespace glyphwell {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "PixelRect.h"
-#include "PreviewBitmap.h"
+#include "capture/PixelRect.h"
+#include "imaging/PreviewBitmap.h"
 
 namespace glyphwell {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "EscapeKey.h"
+#include "capture/EscapeKey.h"
 
 namespace glyphwell {
 

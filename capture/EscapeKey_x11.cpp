@@ -1,8 +1,8 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include "EscapeKey.h"
-#include "X11Handles.h"
+#include "capture/EscapeKey.h"
+#include "capture/X11Handles.h"
 
 namespace glyphwell {
 

@@ -1,12 +1,12 @@
-#include "FrozenBackdrop.h"
+#include "capture/FrozenBackdrop.h"
 
 #include <QPainter>
 #include <array>
 #include <utility>
 
-#include "CaptureBitmap.h"
-#include "ScreenGrab.h"
-#include "SelectionFrame.h"
+#include "capture/CaptureBitmap.h"
+#include "capture/ScreenGrab.h"
+#include "capture/SelectionFrame.h"
 
 namespace glyphwell {
 

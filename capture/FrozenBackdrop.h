@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "OverlayBackdrop.h"
+#include "capture/OverlayBackdrop.h"
 
 namespace glyphwell {
 

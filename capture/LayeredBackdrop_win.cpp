@@ -1,9 +1,9 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "OverlayBackdrop.h"
-#include "ScreenGrab.h"
-#include "SelectionFrame.h"
+#include "capture/OverlayBackdrop.h"
+#include "capture/ScreenGrab.h"
+#include "capture/SelectionFrame.h"
 
 #include <windows.h>
 

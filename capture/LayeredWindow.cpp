@@ -1,4 +1,4 @@
-#include "LayeredWindow.h"
+#include "capture/LayeredWindow.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -7,11 +7,11 @@
 #include <cmath>
 #include <utility>
 
-#include "EscapeKey.h"
-#include "MonitorGeometry.h"
-#include "MonitorList.h"
-#include "SelectionFrame.h"
-#include "SelectionLogic.h"
+#include "capture/EscapeKey.h"
+#include "capture/MonitorGeometry.h"
+#include "capture/MonitorList.h"
+#include "capture/SelectionFrame.h"
+#include "capture/SelectionLogic.h"
 
 namespace glyphwell {
 namespace {

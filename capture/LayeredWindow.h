@@ -7,9 +7,9 @@
 #include <memory>
 #include <optional>
 
-#include "OverlayBackdrop.h"
-#include "PixelRect.h"
-#include "PreviewBitmap.h"
+#include "capture/OverlayBackdrop.h"
+#include "capture/PixelRect.h"
+#include "imaging/PreviewBitmap.h"
 
 namespace glyphwell {
 

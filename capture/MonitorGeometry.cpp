@@ -1,4 +1,4 @@
-#include "MonitorGeometry.h"
+#include "capture/MonitorGeometry.h"
 
 #include <algorithm>
 #include <limits>

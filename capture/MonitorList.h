@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "PixelRect.h"
+#include "capture/PixelRect.h"
 
 namespace glyphwell {
 

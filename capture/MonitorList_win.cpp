@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "MonitorList.h"
+#include "capture/MonitorList.h"
 
 namespace glyphwell {
 namespace {

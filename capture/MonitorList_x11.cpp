@@ -2,9 +2,9 @@
 #include <QScreen>
 #include <cmath>
 
-#include "MonitorList.h"
-#include "X11Handles.h"
-#include "XineramaScreens.h"
+#include "capture/MonitorList.h"
+#include "capture/X11Handles.h"
+#include "capture/XineramaScreens.h"
 
 // The monitor order on X11: the X server's Xinerama list. An Xorg server answers it from
 // RandR with the primary output first, as Windows enumerates the primary display first;

@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "PixelRect.h"
-#include "PreviewBitmap.h"
+#include "capture/PixelRect.h"
+#include "imaging/PreviewBitmap.h"
 
 class QPainter;
 class QWidget;

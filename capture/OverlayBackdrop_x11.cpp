@@ -1,4 +1,4 @@
-#include "FrozenBackdrop.h"
+#include "capture/FrozenBackdrop.h"
 
 namespace glyphwell {
 

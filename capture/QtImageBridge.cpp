@@ -1,4 +1,4 @@
-#include "QtImageBridge.h"
+#include "capture/QtImageBridge.h"
 
 #include <cstring>
 

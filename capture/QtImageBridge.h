@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "PreviewBitmap.h"
+#include "imaging/PreviewBitmap.h"
 
 namespace glyphwell {
 

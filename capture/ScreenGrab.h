@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PixelRect.h"
-#include "PreviewBitmap.h"
+#include "capture/PixelRect.h"
+#include "imaging/PreviewBitmap.h"
 
 namespace glyphwell {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <type_traits>
 
-#include "CaptureBitmap.h"
-#include "Errors.h"
-#include "ScreenGrab.h"
+#include "capture/CaptureBitmap.h"
+#include "capture/ScreenGrab.h"
+#include "common/Errors.h"
 
 #include <windows.h>
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "CaptureBitmap.h"
-#include "Errors.h"
-#include "ScreenGrab.h"
-#include "X11Handles.h"
+#include "capture/CaptureBitmap.h"
+#include "capture/ScreenGrab.h"
+#include "capture/X11Handles.h"
+#include "common/Errors.h"
 
 namespace glyphwell {
 namespace {

@@ -1,4 +1,4 @@
-#include "SelectionFrame.h"
+#include "capture/SelectionFrame.h"
 
 #include <algorithm>
 #include <optional>

@@ -4,7 +4,7 @@
 #include <QRegion>
 #include <optional>
 
-#include "PixelRect.h"
+#include "capture/PixelRect.h"
 
 namespace glyphwell {
 

@@ -1,4 +1,4 @@
-#include "SelectionLogic.h"
+#include "capture/SelectionLogic.h"
 
 #include <algorithm>
 #include <utility>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "PixelRect.h"
+#include "capture/PixelRect.h"
 
 namespace glyphwell {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 namespace glyphwell::x11 {
 

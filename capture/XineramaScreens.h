@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "PixelRect.h"
+#include "capture/PixelRect.h"
 
 namespace glyphwell::x11 {
 

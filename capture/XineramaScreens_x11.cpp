@@ -1,6 +1,6 @@
-#include "XineramaScreens.h"
+#include "capture/XineramaScreens.h"
 
-#include "X11Handles.h"
+#include "capture/X11Handles.h"
 
 // The XINERAMA extension's QueryScreens request, spoken directly so that no extension
 // library is needed. Xlibint.h comes last: it defines min and max as macros.

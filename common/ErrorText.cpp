@@ -1,6 +1,6 @@
-#include "ErrorText.h"
+#include "common/ErrorText.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 namespace glyphwell {
 namespace {

@@ -1,4 +1,4 @@
-#include "FileMessages.h"
+#include "common/FileMessages.h"
 
 namespace glyphwell {
 

@@ -1,10 +1,10 @@
-#include "Base64.h"
+#include "imaging/Base64.h"
 
 #include <array>
 
-#include "Base64Layout.h"
-#include "Base64Lines.h"
-#include "HugePages.h"
+#include "imaging/Base64Layout.h"
+#include "imaging/Base64Lines.h"
+#include "imaging/HugePages.h"
 
 namespace glyphwell {
 

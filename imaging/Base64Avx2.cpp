@@ -1,5 +1,5 @@
-#include "Base64Avx2Block.h"
-#include "Base64Lines.h"
+#include "imaging/Base64Avx2Block.h"
+#include "imaging/Base64Lines.h"
 
 namespace glyphwell::base64 {
 

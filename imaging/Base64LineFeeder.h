@@ -7,7 +7,7 @@
 #include <cstring>
 #include <span>
 
-#include "Base64Layout.h"
+#include "imaging/Base64Layout.h"
 
 namespace glyphwell::base64 {
 

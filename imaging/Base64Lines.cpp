@@ -1,10 +1,10 @@
-#include "Base64Lines.h"
+#include "imaging/Base64Lines.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "Base64Layout.h"
+#include "imaging/Base64Layout.h"
 
 namespace glyphwell::base64 {
 namespace {

@@ -1,7 +1,7 @@
-#include "BitmapFileWriter.h"
+#include "imaging/BitmapFileWriter.h"
 
-#include "BitmapFileWriterPieces.h"
-#include "HugePages.h"
+#include "imaging/BitmapFileWriterPieces.h"
+#include "imaging/HugePages.h"
 
 namespace glyphwell {
 

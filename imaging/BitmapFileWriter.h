@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "PreviewBitmap.h"
+#include "imaging/PreviewBitmap.h"
 
 namespace glyphwell {
 

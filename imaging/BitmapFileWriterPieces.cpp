@@ -1,4 +1,4 @@
-#include "BitmapFileWriterPieces.h"
+#include "imaging/BitmapFileWriterPieces.h"
 
 #include <algorithm>
 #include <array>

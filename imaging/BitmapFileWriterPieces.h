@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "PreviewBitmap.h"
+#include "imaging/PreviewBitmap.h"
 
 namespace glyphwell {
 

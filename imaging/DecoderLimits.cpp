@@ -1,8 +1,8 @@
-#include "DecoderLimits.h"
+#include "imaging/DecoderLimits.h"
 
 #include <cstdio>
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 namespace glyphwell {
 namespace {

@@ -1,4 +1,4 @@
-#include "GifDecoder.h"
+#include "imaging/GifDecoder.h"
 
 #include <gif_lib.h>
 
@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 namespace glyphwell {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "HugePages.h"
+#include "imaging/HugePages.h"
 
 namespace glyphwell {
 

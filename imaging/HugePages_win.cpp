@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "HugePages.h"
+#include "imaging/HugePages.h"
 
 namespace glyphwell {
 

@@ -1,12 +1,12 @@
-#include "ImagePayload.h"
+#include "imaging/ImagePayload.h"
 
 #include <array>
 
-#include "Base64.h"
-#include "Base64LineFeeder.h"
-#include "Base64Lines.h"
-#include "BitmapFileWriterPieces.h"
-#include "HugePages.h"
+#include "imaging/Base64.h"
+#include "imaging/Base64LineFeeder.h"
+#include "imaging/Base64Lines.h"
+#include "imaging/BitmapFileWriterPieces.h"
+#include "imaging/HugePages.h"
 
 namespace glyphwell {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "PreviewBitmap.h"
+#include "imaging/PreviewBitmap.h"
 
 namespace glyphwell {
 

@@ -1,4 +1,4 @@
-#include "JpegDecoder.h"
+#include "imaging/JpegDecoder.h"
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <csetjmp>
@@ -10,7 +10,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 namespace glyphwell {
 namespace {

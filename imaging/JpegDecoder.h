@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "DecoderLimits.h"
-#include "PreviewBitmap.h"
+#include "imaging/DecoderLimits.h"
+#include "imaging/PreviewBitmap.h"
 
 namespace glyphwell {
 

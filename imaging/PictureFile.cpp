@@ -1,4 +1,4 @@
-#include "PictureFile.h"
+#include "imaging/PictureFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,11 +7,11 @@
 #include <system_error>
 #include <vector>
 
-#include "Errors.h"
-#include "FileMessages.h"
-#include "GifDecoder.h"
-#include "JpegDecoder.h"
-#include "PngDecoder.h"
+#include "common/Errors.h"
+#include "common/FileMessages.h"
+#include "imaging/GifDecoder.h"
+#include "imaging/JpegDecoder.h"
+#include "imaging/PngDecoder.h"
 
 namespace glyphwell {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "PictureKind.h"
-#include "PreviewBitmap.h"
+#include "imaging/PictureKind.h"
+#include "imaging/PreviewBitmap.h"
 
 namespace glyphwell {
 

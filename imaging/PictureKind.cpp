@@ -1,9 +1,9 @@
-#include "PictureKind.h"
+#include "imaging/PictureKind.h"
 
 #include <array>
 #include <utility>
 
-#include "AsciiText.h"
+#include "common/AsciiText.h"
 
 namespace glyphwell {
 

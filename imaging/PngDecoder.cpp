@@ -1,4 +1,4 @@
-#include "PngDecoder.h"
+#include "imaging/PngDecoder.h"
 
 #include <png.h>
 
@@ -8,8 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "Errors.h"
-#include "PngTargetFormat.h"
+#include "common/Errors.h"
+#include "imaging/PngTargetFormat.h"
 
 namespace glyphwell {
 namespace {

@@ -1,4 +1,4 @@
-#include "PngTargetFormat.h"
+#include "imaging/PngTargetFormat.h"
 
 namespace glyphwell {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "PreviewBitmap.h"
+#include "imaging/PreviewBitmap.h"
 
 namespace glyphwell {
 

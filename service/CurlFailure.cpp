@@ -1,9 +1,9 @@
-#include "CurlFailure.h"
+#include "service/CurlFailure.h"
 
 #include <openssl/x509_vfy.h>
 
-#include "CurlLibrary.h"
-#include "ExchangeMessages.h"
+#include "service/CurlLibrary.h"
+#include "service/ExchangeMessages.h"
 
 namespace glyphwell {
 namespace {

@@ -1,9 +1,9 @@
-#include "CurlHandles.h"
+#include "service/CurlHandles.h"
 
 #include <new>
 
-#include "Errors.h"
-#include "ExchangeMessages.h"
+#include "common/Errors.h"
+#include "service/ExchangeMessages.h"
 
 namespace glyphwell {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "CurlLibrary.h"
+#include "service/CurlLibrary.h"
 
 namespace glyphwell {
 

@@ -1,4 +1,4 @@
-#include "CurlLibrary.h"
+#include "service/CurlLibrary.h"
 
 namespace glyphwell {
 

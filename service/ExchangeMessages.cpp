@@ -1,4 +1,4 @@
-#include "ExchangeMessages.h"
+#include "service/ExchangeMessages.h"
 
 namespace glyphwell {
 

@@ -1,15 +1,15 @@
-#include "HttpsExchange.h"
+#include "service/HttpsExchange.h"
 
 #include <algorithm>
 #include <array>
 #include <exception>
 #include <utility>
 
-#include "CurlFailure.h"
-#include "CurlHandles.h"
-#include "CurlLibrary.h"
-#include "Errors.h"
-#include "Utf8.h"
+#include "common/Errors.h"
+#include "service/CurlFailure.h"
+#include "service/CurlHandles.h"
+#include "service/CurlLibrary.h"
+#include "service/Utf8.h"
 
 namespace glyphwell {
 namespace {

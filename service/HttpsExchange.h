@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "ServiceEndpoint.h"
+#include "service/ServiceEndpoint.h"
 
 namespace glyphwell {
 

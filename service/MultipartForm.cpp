@@ -1,8 +1,8 @@
-#include "MultipartForm.h"
+#include "service/MultipartForm.h"
 
 #include <cstdio>
 
-#include "QuotedPrintable.h"
+#include "service/QuotedPrintable.h"
 
 namespace glyphwell {
 namespace {

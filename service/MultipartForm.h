@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "LocalClock.h"
+#include "store/LocalClock.h"
 
 namespace glyphwell {
 

@@ -1,4 +1,4 @@
-#include "QuotedPrintable.h"
+#include "service/QuotedPrintable.h"
 
 #include <cstddef>
 

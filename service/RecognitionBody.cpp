@@ -1,9 +1,9 @@
-#include "RecognitionBody.h"
+#include "service/RecognitionBody.h"
 
 #include <array>
 
-#include "FormEncodingTable.h"
-#include "HugePages.h"
+#include "imaging/HugePages.h"
+#include "service/FormEncodingTable.h"
 
 namespace glyphwell {
 namespace {

@@ -1,19 +1,19 @@
-#include "RecognitionPayload.h"
+#include "service/RecognitionPayload.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#include "Base64.h"
-#include "Base64Layout.h"
-#include "Base64LineFeeder.h"
-#include "Base64Lines.h"
-#include "BitmapFileWriterPieces.h"
-#include "FormEncodingTable.h"
-#include "HugePages.h"
-#include "RecognitionBody.h"
-#include "RecognitionPayloadLines.h"
+#include "imaging/Base64.h"
+#include "imaging/Base64Layout.h"
+#include "imaging/Base64LineFeeder.h"
+#include "imaging/Base64Lines.h"
+#include "imaging/BitmapFileWriterPieces.h"
+#include "imaging/HugePages.h"
+#include "service/FormEncodingTable.h"
+#include "service/RecognitionBody.h"
+#include "service/RecognitionPayloadLines.h"
 
 namespace glyphwell {
 namespace {

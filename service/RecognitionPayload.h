@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "HugePagesBuffer.h"
-#include "PreviewBitmap.h"
+#include "imaging/HugePagesBuffer.h"
+#include "imaging/PreviewBitmap.h"
 
 namespace glyphwell {
 

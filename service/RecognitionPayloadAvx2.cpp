@@ -2,8 +2,8 @@
 #include <bit>
 #include <cstring>
 
-#include "Base64Avx2Block.h"
-#include "RecognitionPayloadLines.h"
+#include "imaging/Base64Avx2Block.h"
+#include "service/RecognitionPayloadLines.h"
 
 namespace glyphwell::payload {
 

@@ -1,13 +1,13 @@
-#include "RecognitionPayloadLines.h"
+#include "service/RecognitionPayloadLines.h"
 
 #include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
 
-#include "Base64Layout.h"
-#include "Base64Lines.h"
-#include "FormEncodingTable.h"
+#include "imaging/Base64Layout.h"
+#include "imaging/Base64Lines.h"
+#include "service/FormEncodingTable.h"
 
 namespace glyphwell::payload {
 namespace {

@@ -1,6 +1,6 @@
-#include "ResultExtraction.h"
+#include "service/ResultExtraction.h"
 
-#include "Utf8Text.h"
+#include "common/Utf8Text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "ServiceEndpoint.h"
+#include "service/ServiceEndpoint.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
-#include "Errors.h"
-#include "ProductSettings.h"
+#include "common/Errors.h"
+#include "common/ProductSettings.h"
 
 namespace glyphwell {
 namespace {

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "ExchangeMessages.h"
+#include "service/ExchangeMessages.h"
 
 namespace glyphwell {
 

@@ -1,9 +1,9 @@
-#include "TokenExtraction.h"
+#include "service/TokenExtraction.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "Utf8Text.h"
+#include "common/Utf8Text.h"
 
 namespace glyphwell {
 namespace {

@@ -1,7 +1,7 @@
-#include "Utf8.h"
+#include "service/Utf8.h"
 
-#include "Errors.h"
-#include "Utf8Text.h"
+#include "common/Errors.h"
+#include "common/Utf8Text.h"
 
 namespace glyphwell {
 

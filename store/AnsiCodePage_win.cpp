@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "AnsiCodePage.h"
+#include "store/AnsiCodePage.h"
 
 namespace glyphwell {
 

@@ -1,4 +1,4 @@
-#include "Base64Line.h"
+#include "store/Base64Line.h"
 
 #include <cstdint>
 

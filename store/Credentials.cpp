@@ -1,8 +1,8 @@
-#include "Credentials.h"
+#include "store/Credentials.h"
 
-#include "DataProtection.h"
-#include "ExecutableDirectory.h"
-#include "ProfileStrings.h"
+#include "store/DataProtection.h"
+#include "store/ExecutableDirectory.h"
+#include "store/ProfileStrings.h"
 
 namespace glyphwell {
 

@@ -1,6 +1,6 @@
-#include "DataProtection.h"
+#include "store/DataProtection.h"
 
-#include "Base64Line.h"
+#include "store/Base64Line.h"
 
 namespace glyphwell {
 

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "DataProtection.h"
-#include "Errors.h"
-#include "FileAccess.h"
+#include "common/Errors.h"
+#include "store/DataProtection.h"
+#include "store/FileAccess.h"
 
 // The system's per-user data protection: only the same account can unprotect.
 namespace glyphwell {

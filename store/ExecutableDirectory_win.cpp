@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ExecutableDirectory.h"
+#include "store/ExecutableDirectory.h"
 
 namespace glyphwell {
 

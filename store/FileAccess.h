@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "FileMessages.h"
+#include "common/FileMessages.h"
 
 namespace glyphwell {
 

@@ -4,9 +4,9 @@
 #include <random>
 #include <string>
 
-#include "Errors.h"
-#include "FileAccess.h"
-#include "TemporaryFile.h"
+#include "common/Errors.h"
+#include "store/FileAccess.h"
+#include "store/TemporaryFile.h"
 
 namespace glyphwell {
 namespace {

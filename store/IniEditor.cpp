@@ -1,8 +1,8 @@
-#include "IniEditor.h"
+#include "store/IniEditor.h"
 
 #include <vector>
 
-#include "AsciiText.h"
+#include "common/AsciiText.h"
 
 namespace glyphwell {
 namespace {

@@ -1,8 +1,8 @@
-#include "IntegerText.h"
+#include "store/IntegerText.h"
 
 #include <limits>
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 namespace glyphwell {
 

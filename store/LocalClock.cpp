@@ -1,9 +1,9 @@
-#include "LocalClock.h"
+#include "store/LocalClock.h"
 
 #include <chrono>
 #include <ctime>
 
-#include "LocalTime.h"
+#include "store/LocalTime.h"
 
 namespace glyphwell {
 

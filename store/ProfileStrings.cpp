@@ -1,5 +1,5 @@
-#include "ProfileStrings.h"
-#include "FileAccess.h"
+#include "store/ProfileStrings.h"
+#include "store/FileAccess.h"
 
 namespace glyphwell {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
-#include "ProfileStrings.h"
+#include "common/Errors.h"
+#include "store/ProfileStrings.h"
 
 namespace glyphwell {
 namespace {

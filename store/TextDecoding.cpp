@@ -1,9 +1,9 @@
-#include "TextDecoding.h"
+#include "store/TextDecoding.h"
 
 #include <cstdint>
 
-#include "AnsiCodePage.h"
-#include "Utf8Text.h"
+#include "common/Utf8Text.h"
+#include "store/AnsiCodePage.h"
 
 namespace glyphwell {
 namespace {

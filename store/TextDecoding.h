@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Utf8Text.h"
+#include "common/Utf8Text.h"
 
 namespace glyphwell {
 

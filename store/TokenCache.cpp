@@ -1,11 +1,11 @@
-#include "TokenCache.h"
+#include "store/TokenCache.h"
 
-#include "DataProtection.h"
-#include "ExecutableDirectory.h"
-#include "FileAccess.h"
-#include "IntegerText.h"
-#include "TextDecoding.h"
-#include "TokenCacheFormat.h"
+#include "store/DataProtection.h"
+#include "store/ExecutableDirectory.h"
+#include "store/FileAccess.h"
+#include "store/IntegerText.h"
+#include "store/TextDecoding.h"
+#include "store/TokenCacheFormat.h"
 
 namespace glyphwell {
 

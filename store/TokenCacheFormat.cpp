@@ -1,6 +1,6 @@
-#include "TokenCacheFormat.h"
+#include "store/TokenCacheFormat.h"
 
-#include "AsciiText.h"
+#include "common/AsciiText.h"
 
 namespace glyphwell {
 

@@ -1,4 +1,4 @@
-#include "KindItemDelegate.h"
+#include "ui/KindItemDelegate.h"
 
 #include <QPainter>
 

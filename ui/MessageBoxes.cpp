@@ -1,12 +1,12 @@
-#include "MessageBoxes.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-#include "ErrorText.h"
-#include "ProductSettings.h"
-#include "Utf8QString.h"
-#include "WindowPlacement.h"
+#include "common/ErrorText.h"
+#include "common/ProductSettings.h"
+#include "ui/Utf8QString.h"
+#include "ui/WindowPlacement.h"
 
 namespace glyphwell {
 namespace {

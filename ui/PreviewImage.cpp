@@ -1,4 +1,4 @@
-#include "PreviewImage.h"
+#include "ui/PreviewImage.h"
 
 #include <QMouseEvent>
 #include <QPainter>

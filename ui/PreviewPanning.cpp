@@ -1,4 +1,4 @@
-#include "PreviewPanning.h"
+#include "ui/PreviewPanning.h"
 
 #include <algorithm>
 #include <limits>

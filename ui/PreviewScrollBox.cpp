@@ -1,4 +1,4 @@
-#include "PreviewScrollBox.h"
+#include "ui/PreviewScrollBox.h"
 
 #include <QEvent>
 #include <QScopedValueRollback>

@@ -1,11 +1,11 @@
-#include "StyleManager.h"
+#include "ui/StyleManager.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 
-#include "ProductSettings.h"
-#include "Utf8QString.h"
+#include "common/ProductSettings.h"
+#include "ui/Utf8QString.h"
 
 namespace glyphwell {
 namespace {

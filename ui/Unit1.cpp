@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -7,11 +7,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "KindItemDelegate.h"
-#include "ProductSettings.h"
-#include "QtImageBridge.h"
-#include "RecognitionKinds.h"
-#include "Utf8QString.h"
+#include "capture/QtImageBridge.h"
+#include "common/ProductSettings.h"
+#include "service/RecognitionKinds.h"
+#include "ui/KindItemDelegate.h"
+#include "ui/Utf8QString.h"
 
 namespace glyphwell {
 

@@ -13,12 +13,12 @@
 #include <optional>
 #include <string>
 
-#include "KindItemDelegate.h"
-#include "OpenDialog.h"
-#include "PreviewBitmap.h"
-#include "PreviewImage.h"
-#include "PreviewPanning.h"
-#include "PreviewScrollBox.h"
+#include "imaging/PreviewBitmap.h"
+#include "ui/KindItemDelegate.h"
+#include "ui/OpenDialog.h"
+#include "ui/PreviewImage.h"
+#include "ui/PreviewPanning.h"
+#include "ui/PreviewScrollBox.h"
 
 namespace glyphwell {
 

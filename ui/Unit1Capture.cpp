@@ -2,9 +2,9 @@
 #include <QThread>
 #include <memory>
 
-#include "LayeredWindow.h"
-#include "MessageBoxes.h"
-#include "Unit1.h"
+#include "capture/LayeredWindow.h"
+#include "ui/MessageBoxes.h"
+#include "ui/Unit1.h"
 
 // Region capture: Button_ScreenShotsClick and CaptureRegion.
 namespace glyphwell {

@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 // Preview panning and the wheel: Image1MouseDown/Move/Up, ScrollBox1MouseWheelDown/Up.
 namespace glyphwell {

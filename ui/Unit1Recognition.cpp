@@ -1,13 +1,13 @@
 #include <QApplication>
 
-#include "BlockingCall.h"
-#include "HttpsExchange.h"
-#include "MessageBoxes.h"
-#include "RecognitionKinds.h"
-#include "RecognitionPayload.h"
-#include "ResultExtraction.h"
-#include "ServiceConstants.h"
-#include "Unit1.h"
+#include "service/HttpsExchange.h"
+#include "service/RecognitionKinds.h"
+#include "service/RecognitionPayload.h"
+#include "service/ResultExtraction.h"
+#include "service/ServiceConstants.h"
+#include "ui/BlockingCall.h"
+#include "ui/MessageBoxes.h"
+#include "ui/Unit1.h"
 
 // The recognition request: Button2Click.
 namespace glyphwell {

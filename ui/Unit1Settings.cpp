@@ -1,7 +1,7 @@
-#include "Credentials.h"
-#include "LocalClock.h"
-#include "TokenCache.h"
-#include "Unit1.h"
+#include "store/Credentials.h"
+#include "store/LocalClock.h"
+#include "store/TokenCache.h"
+#include "ui/Unit1.h"
 
 // Settings and token cache: LoadSettings, LoadTokenCache, Button3Click, Button4Click.
 namespace glyphwell {

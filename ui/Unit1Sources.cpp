@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -6,11 +6,11 @@
 #include <QImage>
 #include <QMimeData>
 
-#include "Errors.h"
-#include "MessageBoxes.h"
-#include "PictureFile.h"
-#include "PictureKind.h"
-#include "QtImageBridge.h"
+#include "capture/QtImageBridge.h"
+#include "common/Errors.h"
+#include "imaging/PictureFile.h"
+#include "imaging/PictureKind.h"
+#include "ui/MessageBoxes.h"
 
 // Picture sources: Button1Click (clipboard) and Button5Click (file).
 namespace glyphwell {

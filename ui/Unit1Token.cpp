@@ -1,18 +1,18 @@
 #include <QApplication>
 
-#include "BlockingCall.h"
-#include "BusyCursor.h"
-#include "ExecutableDirectory.h"
-#include "HttpsExchange.h"
-#include "LocalClock.h"
-#include "MessageBoxes.h"
-#include "MultipartForm.h"
-#include "ProductSettings.h"
-#include "ServiceConstants.h"
-#include "TokenCache.h"
-#include "TokenExtraction.h"
-#include "Unit1.h"
-#include "Utf8QString.h"
+#include "common/ProductSettings.h"
+#include "service/HttpsExchange.h"
+#include "service/MultipartForm.h"
+#include "service/ServiceConstants.h"
+#include "service/TokenExtraction.h"
+#include "store/ExecutableDirectory.h"
+#include "store/LocalClock.h"
+#include "store/TokenCache.h"
+#include "ui/BlockingCall.h"
+#include "ui/BusyCursor.h"
+#include "ui/MessageBoxes.h"
+#include "ui/Unit1.h"
+#include "ui/Utf8QString.h"
 
 // The access token request: Button_GetTokenClick.
 namespace glyphwell {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "CaptureBitmap.h"
-#include "Errors.h"
+#include "capture/CaptureBitmap.h"
+#include "common/Errors.h"
 
 namespace glyphwell {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "FrozenBackdrop.h"
+#include "capture/FrozenBackdrop.h"
 
 namespace glyphwell {
 namespace {

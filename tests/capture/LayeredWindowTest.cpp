@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "Errors.h"
-#include "LayeredWindow.h"
-#include "SelectionLogic.h"
+#include "capture/LayeredWindow.h"
+#include "capture/SelectionLogic.h"
+#include "common/Errors.h"
 
 namespace glyphwell {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "MonitorGeometry.h"
+#include "capture/MonitorGeometry.h"
 
 namespace glyphwell {
 namespace {

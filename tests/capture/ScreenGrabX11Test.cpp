@@ -10,10 +10,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "CaptureBitmap.h"
-#include "ChildProcess.h"
-#include "Errors.h"
-#include "ScreenGrab.h"
+#include "capture/CaptureBitmap.h"
+#include "capture/ScreenGrab.h"
+#include "common/Errors.h"
+#include "tests/support/ChildProcess.h"
 
 // Xlib last: its macros (None, Status, Bool) would clash with the headers above.
 #include <X11/Xlib.h>

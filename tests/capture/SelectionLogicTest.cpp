@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "SelectionLogic.h"
+#include "capture/SelectionLogic.h"
 
 namespace glyphwell {
 namespace {

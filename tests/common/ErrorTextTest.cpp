@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ErrorText.h"
-#include "Errors.h"
+#include "common/ErrorText.h"
+#include "common/Errors.h"
 
 namespace glyphwell {
 namespace {

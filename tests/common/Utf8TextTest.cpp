@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Utf8Text.h"
+#include "common/Utf8Text.h"
 
 namespace glyphwell {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "Errors.h"
-#include "PreviewBitmap.h"
+#include "common/Errors.h"
+#include "imaging/PreviewBitmap.h"
 
 namespace glyphwell::fuzz {
 

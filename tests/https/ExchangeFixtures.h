@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "Errors.h"
-#include "HttpsExchange.h"
-#include "TestService.h"
+#include "common/Errors.h"
+#include "service/HttpsExchange.h"
+#include "tests/support/TestService.h"
 
 namespace glyphwell::testing {
 

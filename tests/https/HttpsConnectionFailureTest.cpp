@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ExchangeFixtures.h"
-#include "ExchangeMessages.h"
-#include "LocalListeners.h"
-#include "TemporaryFolder.h"
+#include "service/ExchangeMessages.h"
+#include "tests/https/ExchangeFixtures.h"
+#include "tests/https/LocalListeners.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace glyphwell::testing {
 namespace {

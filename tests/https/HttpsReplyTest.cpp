@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ExchangeFixtures.h"
-#include "ExchangeMessages.h"
-#include "Utf8.h"
+#include "service/ExchangeMessages.h"
+#include "service/Utf8.h"
+#include "tests/https/ExchangeFixtures.h"
 
 namespace glyphwell::testing {
 namespace {

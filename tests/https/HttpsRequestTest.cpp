@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ExchangeFixtures.h"
+#include "tests/https/ExchangeFixtures.h"
 
 namespace glyphwell::testing {
 namespace {

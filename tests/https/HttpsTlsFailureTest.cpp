@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "ExchangeFixtures.h"
-#include "ExchangeMessages.h"
-#include "OpensslServer.h"
-#include "TemporaryFolder.h"
-#include "TestCertificates.h"
+#include "service/ExchangeMessages.h"
+#include "tests/https/ExchangeFixtures.h"
+#include "tests/https/OpensslServer.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/TestCertificates.h"
 
 namespace glyphwell::testing {
 namespace {

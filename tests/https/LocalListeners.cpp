@@ -1,4 +1,4 @@
-#include "LocalListeners.h"
+#include "tests/https/LocalListeners.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

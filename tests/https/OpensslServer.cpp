@@ -1,4 +1,4 @@
-#include "OpensslServer.h"
+#include "tests/https/OpensslServer.h"
 
 #include <stdexcept>
 

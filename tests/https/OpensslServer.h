@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
-#include "TestCertificates.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestCertificates.h"
 
 namespace glyphwell::testing {
 

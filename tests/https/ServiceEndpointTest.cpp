@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "Errors.h"
-#include "ProductSettings.h"
-#include "ServiceEndpoint.h"
+#include "common/Errors.h"
+#include "common/ProductSettings.h"
+#include "service/ServiceEndpoint.h"
 
 namespace glyphwell {
 namespace {

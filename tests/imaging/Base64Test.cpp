@@ -1,5 +1,5 @@
-#include "Base64.h"
-#include "RandomBytes.h"
+#include "imaging/Base64.h"
+#include "tests/imaging/RandomBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Base64Lines.h"
-#include "PythonOracle.h"
+#include "imaging/Base64Lines.h"
+#include "tests/support/PythonOracle.h"
 
 namespace glyphwell {
 namespace {

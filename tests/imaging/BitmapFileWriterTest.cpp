@@ -1,4 +1,4 @@
-#include "BitmapFileWriter.h"
+#include "imaging/BitmapFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "PythonOracle.h"
+#include "tests/support/PythonOracle.h"
 
 namespace glyphwell {
 namespace {

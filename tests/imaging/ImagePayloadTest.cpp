@@ -1,15 +1,15 @@
-#include "ImagePayload.h"
+#include "imaging/ImagePayload.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "BitmapFileWriter.h"
-#include "PythonOracle.h"
-#include "RandomBytes.h"
-#include "RecognitionBody.h"
-#include "RecognitionPayload.h"
+#include "imaging/BitmapFileWriter.h"
+#include "service/RecognitionBody.h"
+#include "service/RecognitionPayload.h"
+#include "tests/imaging/RandomBytes.h"
+#include "tests/support/PythonOracle.h"
 
 namespace glyphwell {
 namespace {

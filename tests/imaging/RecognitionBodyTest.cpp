@@ -1,11 +1,11 @@
-#include "RecognitionBody.h"
+#include "service/RecognitionBody.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "PythonOracle.h"
+#include "tests/support/PythonOracle.h"
 
 namespace glyphwell {
 namespace {

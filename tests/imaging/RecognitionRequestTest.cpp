@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "Base64.h"
-#include "Base64LineFeeder.h"
-#include "Base64Lines.h"
-#include "BitmapFileWriter.h"
-#include "HugePagesBuffer.h"
-#include "ImagePayload.h"
-#include "RandomBytes.h"
-#include "RecognitionBody.h"
-#include "RecognitionPayload.h"
-#include "RecognitionPayloadLines.h"
+#include "imaging/Base64.h"
+#include "imaging/Base64LineFeeder.h"
+#include "imaging/Base64Lines.h"
+#include "imaging/BitmapFileWriter.h"
+#include "imaging/HugePagesBuffer.h"
+#include "imaging/ImagePayload.h"
+#include "service/RecognitionBody.h"
+#include "service/RecognitionPayload.h"
+#include "service/RecognitionPayloadLines.h"
+#include "tests/imaging/RandomBytes.h"
 
 namespace glyphwell {
 namespace {

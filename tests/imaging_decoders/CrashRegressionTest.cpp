@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "Errors.h"
-#include "GifDecoder.h"
-#include "JpegDecoder.h"
-#include "PngDecoder.h"
-#include "TestPictures.h"
+#include "common/Errors.h"
+#include "imaging/GifDecoder.h"
+#include "imaging/JpegDecoder.h"
+#include "imaging/PngDecoder.h"
+#include "tests/imaging_decoders/TestPictures.h"
 
 namespace glyphwell {
 namespace {

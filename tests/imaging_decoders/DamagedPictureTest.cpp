@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <string>
 
-#include "Errors.h"
-#include "GifDecoder.h"
-#include "JpegDecoder.h"
-#include "PictureFile.h"
-#include "PngDecoder.h"
-#include "TestNames.h"
-#include "TestPictures.h"
+#include "common/Errors.h"
+#include "imaging/GifDecoder.h"
+#include "imaging/JpegDecoder.h"
+#include "imaging/PictureFile.h"
+#include "imaging/PngDecoder.h"
+#include "tests/imaging_decoders/TestPictures.h"
+#include "tests/support/TestNames.h"
 
 namespace glyphwell {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "GifDecoder.h"
-#include "JpegDecoder.h"
-#include "PngDecoder.h"
-#include "TestNames.h"
-#include "TestPictures.h"
+#include "imaging/GifDecoder.h"
+#include "imaging/JpegDecoder.h"
+#include "imaging/PngDecoder.h"
+#include "tests/imaging_decoders/TestPictures.h"
+#include "tests/support/TestNames.h"
 
 namespace glyphwell {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "PictureKind.h"
+#include "imaging/PictureKind.h"
 
 namespace glyphwell {
 namespace {

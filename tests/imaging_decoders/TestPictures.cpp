@@ -1,4 +1,4 @@
-#include "TestPictures.h"
+#include "tests/imaging_decoders/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace glyphwell::test {
 namespace {

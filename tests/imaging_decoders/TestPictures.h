@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "PreviewBitmap.h"
+#include "imaging/PreviewBitmap.h"
 
 namespace glyphwell::test {
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "Errors.h"
-#include "TestPictures.h"
-#include "Unit1.h"
+#include "common/Errors.h"
+#include "tests/imaging_decoders/TestPictures.h"
+#include "ui/Unit1.h"
 
 namespace glyphwell {
 namespace {

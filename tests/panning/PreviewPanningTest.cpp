@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "PreviewPanning.h"
-#include "TestNames.h"
+#include "tests/support/TestNames.h"
+#include "ui/PreviewPanning.h"
 
 namespace glyphwell {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "PreviewBitmap.h"
-#include "TestNames.h"
-#include "Unit1.h"
+#include "imaging/PreviewBitmap.h"
+#include "tests/support/TestNames.h"
+#include "ui/Unit1.h"
 
 namespace glyphwell {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "MultipartForm.h"
-#include "PythonOracle.h"
-#include "QuotedPrintable.h"
-#include "ServiceConstants.h"
+#include "service/MultipartForm.h"
+#include "service/QuotedPrintable.h"
+#include "service/ServiceConstants.h"
+#include "tests/support/PythonOracle.h"
 
 namespace glyphwell {
 namespace {

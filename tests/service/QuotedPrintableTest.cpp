@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "QuotedPrintable.h"
+#include "service/QuotedPrintable.h"
 
 namespace glyphwell {
 namespace {

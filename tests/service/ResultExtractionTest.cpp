@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ResultExtraction.h"
+#include "service/ResultExtraction.h"
 
 namespace glyphwell {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "TokenExtraction.h"
+#include "service/TokenExtraction.h"
 
 namespace glyphwell {
 namespace {

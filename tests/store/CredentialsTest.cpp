@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "Credentials.h"
-#include "DataProtection.h"
-#include "Errors.h"
-#include "ProfileStrings.h"
-#include "StoreTestSupport.h"
+#include "common/Errors.h"
+#include "store/Credentials.h"
+#include "store/DataProtection.h"
+#include "store/ProfileStrings.h"
+#include "tests/store/StoreTestSupport.h"
 
 namespace glyphwell {
 namespace {

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "DataProtection.h"
-#include "StoreTestSupport.h"
-#include "UserKey.h"
+#include "store/DataProtection.h"
+#include "store/UserKey.h"
+#include "tests/store/StoreTestSupport.h"
 
 namespace glyphwell {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "IniEditor.h"
+#include "store/IniEditor.h"
 
 namespace glyphwell {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "LocalClock.h"
+#include "store/LocalClock.h"
 
 namespace glyphwell {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "Errors.h"
-#include "ProfileStrings.h"
-#include "StoreTestSupport.h"
+#include "common/Errors.h"
+#include "store/ProfileStrings.h"
+#include "tests/store/StoreTestSupport.h"
 
 namespace glyphwell {
 namespace {

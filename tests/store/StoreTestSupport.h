@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace glyphwell::testing_support {
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "Errors.h"
-#include "LocalClock.h"
-#include "StoreTestSupport.h"
-#include "TokenCache.h"
+#include "common/Errors.h"
+#include "store/LocalClock.h"
+#include "store/TokenCache.h"
+#include "tests/store/StoreTestSupport.h"
 
 namespace glyphwell {
 namespace {

@@ -7,10 +7,10 @@
 #include <regex>
 #include <string>
 
-#include "DataProtection.h"
-#include "Errors.h"
-#include "StoreTestSupport.h"
-#include "TokenCache.h"
+#include "common/Errors.h"
+#include "store/DataProtection.h"
+#include "store/TokenCache.h"
+#include "tests/store/StoreTestSupport.h"
 
 namespace glyphwell {
 namespace {

@@ -1,4 +1,4 @@
-#include "PythonOracle.h"
+#include "tests/support/PythonOracle.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace glyphwell::oracle {
 namespace {

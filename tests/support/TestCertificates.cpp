@@ -1,10 +1,10 @@
-#include "TestCertificates.h"
+#include "tests/support/TestCertificates.h"
 
 #include <fstream>
 #include <stdexcept>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace glyphwell::testing {
 namespace {

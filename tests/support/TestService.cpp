@@ -1,4 +1,4 @@
-#include "TestService.h"
+#include "tests/support/TestService.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace glyphwell::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <QTabBar>
 #include <QTest>
 
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 namespace glyphwell {
 namespace {

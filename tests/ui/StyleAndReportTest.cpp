@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <functional>
 
-#include "Errors.h"
-#include "MessageBoxes.h"
-#include "StyleManager.h"
+#include "common/Errors.h"
+#include "ui/MessageBoxes.h"
+#include "ui/StyleManager.h"
 
 namespace glyphwell {
 namespace {

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "ExchangeMessages.h"
+#include "service/ExchangeMessages.h"
 
 namespace glyphwell {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
-#include "FileAccess.h"
-#include "ProductSettings.h"
-#include "UniqueFd.h"
-#include "UserKey.h"
+#include "common/Errors.h"
+#include "common/ProductSettings.h"
+#include "store/FileAccess.h"
+#include "store/UniqueFd.h"
+#include "store/UserKey.h"
 
 namespace glyphwell {
 namespace {

@@ -1,6 +1,6 @@
-#include "AnsiCodePage.h"
+#include "store/AnsiCodePage.h"
 
-#include "TextDecoding.h"
+#include "store/TextDecoding.h"
 
 namespace glyphwell {
 

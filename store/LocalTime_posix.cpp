@@ -1,4 +1,4 @@
-#include "LocalTime.h"
+#include "store/LocalTime.h"
 
 namespace glyphwell {
 

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "DataProtection.h"
-#include "Errors.h"
-#include "UserKey.h"
+#include "common/Errors.h"
+#include "store/DataProtection.h"
+#include "store/UserKey.h"
 
 // AES-256-GCM under the user's key. Stored bytes: the 4-byte version mark, the 12-byte
 // nonce, the ciphertext and the 16-byte tag. The mark is authenticated with the text.

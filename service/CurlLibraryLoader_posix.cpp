@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "CurlLibrary.h"
-#include "Errors.h"
-#include "ExchangeMessages.h"
+#include "common/Errors.h"
+#include "service/CurlLibrary.h"
+#include "service/ExchangeMessages.h"
 
 namespace glyphwell {
 namespace {

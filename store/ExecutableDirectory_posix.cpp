@@ -1,4 +1,4 @@
-#include "ExecutableDirectory.h"
+#include "store/ExecutableDirectory.h"
 
 namespace glyphwell {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "SingleInstance.h"
+#include "app/SingleInstance.h"
 
 namespace glyphwell {
 namespace {

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <random>
 
-#include "Errors.h"
-#include "FileAccess.h"
-#include "TemporaryFile.h"
-#include "UniqueFd.h"
+#include "common/Errors.h"
+#include "store/FileAccess.h"
+#include "store/TemporaryFile.h"
+#include "store/UniqueFd.h"
 
 namespace glyphwell {
 namespace {

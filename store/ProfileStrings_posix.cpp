@@ -1,8 +1,8 @@
-#include "Errors.h"
-#include "FileAccess.h"
-#include "IniEditor.h"
-#include "ProfileStrings.h"
-#include "TextDecoding.h"
+#include "common/Errors.h"
+#include "store/FileAccess.h"
+#include "store/IniEditor.h"
+#include "store/ProfileStrings.h"
+#include "store/TextDecoding.h"
 
 namespace glyphwell {
 

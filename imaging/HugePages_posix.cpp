@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <new>
 
-#include "HugePages.h"
+#include "imaging/HugePages.h"
 
 namespace glyphwell {
 namespace {
