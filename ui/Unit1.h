@@ -47,9 +47,6 @@ public:
     QString StatusText() const;
     void SetStatusText(const QString& text);
 
-    // The payload text of the latest recognition press.
-    const std::string& ImageBase64() const { return imageBase64_; }
-
 private:
     // Declared first so that it outlives the combo box that draws with it.
     KindItemDelegate kindDelegate_;
@@ -113,7 +110,6 @@ private:
 
     QLabel statusPanel_;  // the one stretching panel of StatusBar1
     std::optional<PreviewBitmap> previewPicture_;
-    std::string imageBase64_;
     PanState PanStart;
     std::string SoftwareId;
     std::string ProductTitle;

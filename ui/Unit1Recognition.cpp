@@ -1,5 +1,8 @@
 #include <QApplication>
 
+#include <optional>
+#include <string>
+
 #include "service/HttpsExchange.h"
 #include "service/RecognitionKinds.h"
 #include "service/RecognitionPayload.h"
@@ -47,33 +50,40 @@ void TForm1::Button2Click() {
     const PreviewBitmap* picture =
         previewPicture_ && !previewPicture_->IsEmpty() ? &*previewPicture_ : nullptr;
     if (picture == nullptr) {
-        imageBase64_.clear();
         ShowPlainMessage(QStringLiteral("请先粘贴或者导入图片"));
         return;
     }
 
-    std::string reply;
+    std::optional<std::string> reply;
     {
         const RecognitionBusyState busy(Button2, *this);
-        // The payload and the body in one pass over the picture, the file image never held
-        // whole. The new payload takes the place of the previous one (its storage reused), so
-        // at the peak only the payload and the body are held besides the picture.
-        const PageBuffer body = BuildRecognitionRequest(picture, imageBase64_);
-        const int kind = ComboBox1.currentIndex();
-        setWindowTitle(ComboBox1.currentText() + QStringLiteral(" 接口:") + QString::number(kind));
-        // The token goes into the query exactly as the field holds it.
-        const std::string pathAndQuery = std::string(RecognitionKinds.at(kind).endpointPath) +
-                                         "?access_token=" + Edit_Token.text().toStdString();
-        const ServiceEndpoint endpoint = ServiceEndpointFromEnvironment();
-        reply = RunWithoutInput([&] {
-            return PostHttpsText(
-                endpoint, HttpsPost{pathAndQuery, "application/x-www-form-urlencoded", body.View(),
-                                    RecognitionTimeout, RecognitionTimeout});
-        });
+        // The body in one pass over the picture, the file image never held whole; a picture
+        // too large in every format gives none, and nothing is sent.
+        const std::optional<RecognitionRequestBody> request = BuildRecognitionRequest(*picture);
+        if (request) {
+            const int kind = ComboBox1.currentIndex();
+            setWindowTitle(ComboBox1.currentText() + QStringLiteral(" 接口:") +
+                           QString::number(kind));
+            // The token goes into the query exactly as the field holds it.
+            const std::string pathAndQuery = std::string(RecognitionKinds.at(kind).endpointPath) +
+                                             "?access_token=" + Edit_Token.text().toStdString();
+            const ServiceEndpoint endpoint = ServiceEndpointFromEnvironment();
+            reply = RunWithoutInput([&] {
+                return PostHttpsText(
+                    endpoint,
+                    HttpsPost{pathAndQuery, "application/x-www-form-urlencoded",
+                              request->body.View(), RecognitionTimeout, RecognitionTimeout});
+            });
+        }
+    }
+    if (!reply) {
+        ShowPlainMessage(QString::fromUtf8(PictureTooLargeMessage.data(),
+                                           static_cast<qsizetype>(PictureTooLargeMessage.size())));
+        return;
     }
 
     QStringList lines;
-    for (const std::string& line : ExtractResultLines(reply)) {
+    for (const std::string& line : ExtractResultLines(*reply)) {
         lines << QString::fromStdString(line);
     }
     Memo1.setPlainText(lines.join(QLatin1Char('\n')));
