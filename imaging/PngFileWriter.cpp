@@ -94,6 +94,60 @@ void FilterRow(PngFilter filter, const std::uint8_t* row, const std::uint8_t* pr
     }
 }
 
+// A 32-bit picture of plain opaque B,G,R,A pixels (a capture): converted and filtered in one
+// pass straight from its rows, the common case kept fast.
+bool IsPlainOpaque32(const PreviewBitmap& picture, const PictureColours& colours) {
+    return picture.bitsPerPixel == 32 && picture.compression == CompressionRgb &&
+           !picture.premultipliedAlpha && colours.kind == RowColours::Rgb;
+}
+
+void FilterPlain32(const PreviewBitmap& picture, PngFilter filter, std::uint8_t* out) {
+    static const std::uint8_t zeros[4] = {};
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(picture.width);
+    for (std::int32_t y = 0; y < picture.height; ++y, out += rowBytes + 1) {
+        const std::uint8_t* in = picture.Row(y);
+        std::uint8_t* data = out + 1;
+        switch (filter) {
+            case PngFilter::Up: {
+                out[0] = 2;
+                const std::uint8_t* above = y > 0 ? picture.Row(y - 1) : nullptr;
+                if (above == nullptr) {
+                    for (std::int32_t x = 0; x < picture.width; ++x, in += 4, data += 3) {
+                        data[0] = in[2];
+                        data[1] = in[1];
+                        data[2] = in[0];
+                    }
+                    break;
+                }
+                for (std::int32_t x = 0; x < picture.width; ++x, in += 4, above += 4, data += 3) {
+                    data[0] = static_cast<std::uint8_t>(in[2] - above[2]);
+                    data[1] = static_cast<std::uint8_t>(in[1] - above[1]);
+                    data[2] = static_cast<std::uint8_t>(in[0] - above[0]);
+                }
+                break;
+            }
+            case PngFilter::Sub: {
+                out[0] = 1;
+                const std::uint8_t* left = zeros;
+                for (std::int32_t x = 0; x < picture.width; ++x, left = in, in += 4, data += 3) {
+                    data[0] = static_cast<std::uint8_t>(in[2] - left[2]);
+                    data[1] = static_cast<std::uint8_t>(in[1] - left[1]);
+                    data[2] = static_cast<std::uint8_t>(in[0] - left[0]);
+                }
+                break;
+            }
+            default:
+                out[0] = 0;
+                for (std::int32_t x = 0; x < picture.width; ++x, in += 4, data += 3) {
+                    data[0] = in[2];
+                    data[1] = in[1];
+                    data[2] = in[0];
+                }
+                break;
+        }
+    }
+}
+
 // The picture's rows, filtered, as the compressor reads them.
 std::unique_ptr<std::uint8_t[]> FilteredRows(const PreviewBitmap& picture,
                                              const PictureColours& colours, PngFilter filter,
@@ -106,6 +160,11 @@ std::unique_ptr<std::uint8_t[]> FilteredRows(const PreviewBitmap& picture,
     PreferHugePages(rows.get(), size);
     if (colours.kind == RowColours::Palette) {
         filter = PngFilter::None;  // palette indices are not magnitudes
+    }
+    if (IsPlainOpaque32(picture, colours) &&
+        (filter == PngFilter::None || filter == PngFilter::Sub || filter == PngFilter::Up)) {
+        FilterPlain32(picture, filter, rows.get());
+        return rows;
     }
     std::vector<std::uint8_t> previous(rowBytes, 0);
     std::vector<std::uint8_t> current(rowBytes);
