@@ -313,6 +313,7 @@ const std::vector<NamedSettings>& AllSettings() {
         {"libdeflate1_minsum", {DeflateLibrary::Libdeflate, 1, 0, PngFilter::MinimumSum}},
         {"libdeflate2_up", {DeflateLibrary::Libdeflate, 2, 0, PngFilter::Up}},
         {"libdeflate4_up", {DeflateLibrary::Libdeflate, 4, 0, PngFilter::Up}},
+        {"libdeflate4_none", {DeflateLibrary::Libdeflate, 4, 0, PngFilter::None}},
         {"libdeflate6_up", {DeflateLibrary::Libdeflate, 6, 0, PngFilter::Up}},
         {"zlib1_default_up", {DeflateLibrary::Zlib, 1, Z_DEFAULT_STRATEGY, PngFilter::Up}},
         {"zlib1_rle_up", {DeflateLibrary::Zlib, 1, Z_RLE, PngFilter::Up}},
@@ -364,7 +365,7 @@ void BM_PngBody(benchmark::State& state) {
 }
 BENCHMARK(BM_PngBody)
     ->Name("BM_PngBody/screen4k")
-    ->DenseRange(0, 15)
+    ->DenseRange(0, 16)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -11,7 +11,6 @@ import shutil
 import struct
 import sys
 import tempfile
-import time
 import unittest
 import urllib.parse
 from pathlib import Path
@@ -147,7 +146,6 @@ class Payload(unittest.TestCase):
     def test_a_picture_too_large_for_every_format_is_not_sent(self):
         session = PayloadSession(self, (800, 600))
         session.paste(noise(4000, 3000, 2))
-        time.sleep(1)
         session.access.press("开始识别")
         title, labels = session.access.wait_for_dialog(timeout=60)
         self.assertIn(TOO_LARGE, labels)
