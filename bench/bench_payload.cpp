@@ -23,13 +23,13 @@
 
 #include <zlib.h>
 
-#include "imaging/Base64.h"
-#include "imaging/BitmapFileWriter.h"
-#include "imaging/ImagePayload.h"
 #include "imaging/PngFileWriter.h"
 #include "imaging/PreviewBitmap.h"
-#include "service/RecognitionBody.h"
 #include "service/RecognitionPayload.h"
+#include "tests/support/Base64.h"
+#include "tests/support/BitmapFileWriter.h"
+#include "tests/support/ImagePayload.h"
+#include "tests/support/RecognitionBody.h"
 
 namespace {
 

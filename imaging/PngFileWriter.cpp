@@ -247,11 +247,7 @@ std::vector<std::uint8_t> WritePngFile(const PreviewBitmap& picture, const PngSe
     // Compressed first, into room only the written pages of which become memory.
     const std::size_t room = CompressBound(settings, rawSize);
     const auto compressed = std::make_unique_for_overwrite<std::uint8_t[]>(room);
-    const std::size_t rowBytes = colours.RowBytes(picture.width);
-    const std::size_t pixelBytes = std::max<std::size_t>(
-        1, static_cast<std::size_t>(colours.Channels() * colours.bitDepth) / 8);
-    const std::size_t length =
-        Compress(settings, rows.get(), rawSize, rowBytes + 1, pixelBytes, compressed.get(), room);
+    const std::size_t length = Compress(settings, rows.get(), rawSize, compressed.get(), room);
     if (length > 0x7FFFFFFF) {
         throw std::runtime_error("picture too large for a PNG file");
     }

@@ -3,15 +3,12 @@
 #include <array>
 #include <cstring>
 
-#include "imaging/Base64.h"
-#include "imaging/Base64Layout.h"
+#include "common/Base64Layout.h"
 #include "imaging/Base64LineFeeder.h"
-#include "imaging/Base64Lines.h"
 #include "imaging/BitmapFileWriterPieces.h"
 #include "imaging/JpegFileWriter.h"
 #include "imaging/PngFileWriter.h"
 #include "service/FormEncodingTable.h"
-#include "service/RecognitionBody.h"
 #include "service/RecognitionPayloadLines.h"
 
 namespace glyphwell {
@@ -22,7 +19,7 @@ using base64::LineChars;
 // The body of a file of size bytes given as runs of bytes by forEachPiece(feeder).
 template <class ForEachPiece>
 PageBuffer BuildBody(std::size_t size, ForEachPiece&& forEachPiece) {
-    const std::size_t textSize = Base64AnsiLength(size);
+    const std::size_t textSize = base64::LinedLength(size);
     // At most every payload character becomes three; the exact length is known only at the
     // end, and the pages never written cost nothing.
     PageBuffer body(RecognitionBodyPrefix.size() + 3 * textSize + payload::BodySlack);
@@ -38,7 +35,7 @@ PageBuffer BuildBody(std::size_t size, ForEachPiece&& forEachPiece) {
 
     std::array<char, LineChars> last;
     const char* lastEnd =
-        base64::EncodeTail(feeder.Rest().data(), feeder.Rest().size(), last.data());
+        base64::EncodeGroups(feeder.Rest().data(), feeder.Rest().size(), last.data());
     const std::string_view lastLine(last.data(), static_cast<std::size_t>(lastEnd - last.data()));
     bodyEnd = form::EncodeForm(lastLine, bodyEnd);  // the short last line may hold "="
     body.Finish(static_cast<std::size_t>(bodyEnd - body.data()));
@@ -48,7 +45,7 @@ PageBuffer BuildBody(std::size_t size, ForEachPiece&& forEachPiece) {
 // The shortest field a file of size bytes can give: its base64 text with every CR LF sent
 // as "%0D%0A" and nothing else escaped.
 std::size_t LeastFieldLength(std::size_t size) {
-    return Base64AnsiLength(size) + 4 * (size / base64::LineBytes);
+    return base64::LinedLength(size) + 4 * (size / base64::LineBytes);
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ inline constexpr std::size_t ImageFieldLimit = 4 * 1024 * 1024;
 // What the user is told when no format brings the picture within the limit.
 inline constexpr std::string_view PictureTooLargeMessage = "图片太大，请截取较小的区域后再识别。";
 
+// The prefix of the recognition body: the form field's name and "=".
+inline constexpr std::string_view RecognitionBodyPrefix = "image=";
+
 enum class PayloadFormat { Bitmap, Png, Jpeg };
 
 struct PayloadStep {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "imaging/Base64Layout.h"
-#include "imaging/Base64Lines.h"
+#include "common/Base64Layout.h"
+#include "imaging/Base64Avx2.h"
 #include "service/FormEncodingTable.h"
 
 namespace glyphwell::payload {

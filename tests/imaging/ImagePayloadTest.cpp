@@ -1,15 +1,15 @@
-#include "imaging/ImagePayload.h"
+#include "tests/support/ImagePayload.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "imaging/BitmapFileWriter.h"
-#include "service/RecognitionBody.h"
 #include "service/RecognitionPayload.h"
 #include "tests/imaging/RandomBytes.h"
+#include "tests/support/BitmapFileWriter.h"
 #include "tests/support/PythonOracle.h"
+#include "tests/support/RecognitionBody.h"
 
 namespace glyphwell {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "imaging/BitmapFileWriter.h"
 #include "imaging/JpegFileWriter.h"
 #include "imaging/PngFileWriter.h"
 #include "service/RecognitionPayload.h"
 #include "tests/imaging/RandomBytes.h"
+#include "tests/support/BitmapFileWriter.h"
 #include "tests/support/PythonOracle.h"
 
 namespace glyphwell {
@@ -193,28 +193,40 @@ TEST(PngFileWriterTest, EverySettingGivesTheSamePixels) {
     for (std::size_t i = 0; i < picture.pixels.size() / 2; ++i) {
         picture.pixels[i] = 0xFF;
     }
-    const std::string reference =
-        Bytes(WritePngFile(picture, {DeflateLibrary::Zlib, 6, 0, PngFilter::None}));
+    std::vector<std::string> files = {
+        Bytes(WritePngFile(picture, {DeflateLibrary::Zlib, 6, 0, PngFilter::None}))};
     for (const PngFilter filter : {PngFilter::None, PngFilter::Sub, PngFilter::Up, PngFilter::Paeth,
                                    PngFilter::MinimumSum}) {
         for (const PngSettings settings : {PngSettings{DeflateLibrary::Libdeflate, 1, 0, filter},
                                            PngSettings{DeflateLibrary::Libdeflate, 6, 0, filter},
                                            PngSettings{DeflateLibrary::Zlib, 1, 3, filter}}) {
-            const std::string png = Bytes(WritePngFile(picture, settings));
-            const std::string same =
-                oracle::RunPython(R"(
+            files.push_back(Bytes(WritePngFile(picture, settings)));
+        }
+    }
+    // Pillow reads each; every one gives the pixels of the first.
+    std::string input;
+    for (const std::string& file : files) {
+        input += std::to_string(file.size()) + " ";
+    }
+    input += "\n";
+    for (const std::string& file : files) {
+        input += file;
+    }
+    EXPECT_EQ(oracle::RunPython(R"(
 import io, sys
 from PIL import Image
 data = open(sys.argv[1], 'rb').read()
-length, _, rest = data.partition(b' ')
-a = Image.open(io.BytesIO(rest[:int(length)]))
-b = Image.open(io.BytesIO(rest[int(length):]))
-open(sys.argv[2], 'w').write(str(a.tobytes() == b.tobytes() and a.mode == b.mode))
+head, _, rest = data.partition(b'\n')
+pictures = []
+for length in map(int, head.split()):
+    pictures.append(Image.open(io.BytesIO(rest[:length])))
+    rest = rest[length:]
+first = pictures[0]
+same = [p.mode == first.mode and p.tobytes() == first.tobytes() for p in pictures]
+open(sys.argv[2], 'w').write(' '.join(str(i) for i, s in enumerate(same) if not s) or 'all')
 )",
-                                  std::to_string(reference.size()) + " " + reference + png);
-            EXPECT_EQ(same, "True") << static_cast<int>(filter) << " " << settings.level;
-        }
-    }
+                                input),
+              "all");
 }
 
 TEST(JpegFileWriterTest, PillowReadsItAndLowerQualityIsSmaller) {

@@ -5,16 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "imaging/Base64.h"
+#include "common/Base64Layout.h"
+#include "imaging/Base64Avx2.h"
 #include "imaging/Base64LineFeeder.h"
-#include "imaging/Base64Lines.h"
-#include "imaging/BitmapFileWriter.h"
 #include "imaging/HugePagesBuffer.h"
-#include "imaging/ImagePayload.h"
-#include "service/RecognitionBody.h"
 #include "service/RecognitionPayload.h"
 #include "service/RecognitionPayloadLines.h"
 #include "tests/imaging/RandomBytes.h"
+#include "tests/support/Base64.h"
+#include "tests/support/Base64Lines.h"
+#include "tests/support/BitmapFileWriter.h"
+#include "tests/support/ImagePayload.h"
+#include "tests/support/RecognitionBody.h"
 
 namespace glyphwell {
 namespace {
@@ -104,7 +106,7 @@ TEST(LineFeederTest, PiecesOfAnySizeGiveTheSameText) {
             at += length;
         }
         char tail[76];
-        text.append(tail, base64::EncodeTail(feeder.Rest().data(), feeder.Rest().size(), tail));
+        text.append(tail, base64::EncodeGroups(feeder.Rest().data(), feeder.Rest().size(), tail));
         ASSERT_EQ(text, EncodeBase64Ansi(data.data(), data.size())) << "round " << round;
     }
 }
