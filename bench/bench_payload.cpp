@@ -306,6 +306,11 @@ struct NamedSettings {
 const std::vector<NamedSettings>& AllSettings() {
     static const std::vector<NamedSettings> all = {
         {"chosen", PngSettings{}},
+        {"isal0_none", {DeflateLibrary::Isal, 0, 0, PngFilter::None}},
+        {"isal1_none", {DeflateLibrary::Isal, 1, 0, PngFilter::None}},
+        {"isal1_up", {DeflateLibrary::Isal, 1, 0, PngFilter::Up}},
+        {"isal2_none", {DeflateLibrary::Isal, 2, 0, PngFilter::None}},
+        {"isal3_none", {DeflateLibrary::Isal, 3, 0, PngFilter::None}},
         {"libdeflate1_none", {DeflateLibrary::Libdeflate, 1, 0, PngFilter::None}},
         {"libdeflate1_sub", {DeflateLibrary::Libdeflate, 1, 0, PngFilter::Sub}},
         {"libdeflate1_up", {DeflateLibrary::Libdeflate, 1, 0, PngFilter::Up}},
@@ -313,6 +318,7 @@ const std::vector<NamedSettings>& AllSettings() {
         {"libdeflate1_minsum", {DeflateLibrary::Libdeflate, 1, 0, PngFilter::MinimumSum}},
         {"libdeflate2_up", {DeflateLibrary::Libdeflate, 2, 0, PngFilter::Up}},
         {"libdeflate4_up", {DeflateLibrary::Libdeflate, 4, 0, PngFilter::Up}},
+        {"libdeflate3_none", {DeflateLibrary::Libdeflate, 3, 0, PngFilter::None}},
         {"libdeflate4_none", {DeflateLibrary::Libdeflate, 4, 0, PngFilter::None}},
         {"libdeflate6_up", {DeflateLibrary::Libdeflate, 6, 0, PngFilter::Up}},
         {"zlib1_default_up", {DeflateLibrary::Zlib, 1, Z_DEFAULT_STRATEGY, PngFilter::Up}},
@@ -365,7 +371,7 @@ void BM_PngBody(benchmark::State& state) {
 }
 BENCHMARK(BM_PngBody)
     ->Name("BM_PngBody/screen4k")
-    ->DenseRange(0, 16)
+    ->DenseRange(0, 21)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,5 +1,6 @@
 #include "imaging/PngFileWriter.h"
 
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -7,9 +8,11 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 #include "imaging/HugePages.h"
 #include "imaging/PictureRows.h"
@@ -187,15 +190,105 @@ struct LibdeflateCompressorDeleter {
 };
 
 std::size_t CompressBound(const PngSettings& settings, std::size_t size) {
+    if (settings.library == DeflateLibrary::Isal) {
+        return libdeflate_zlib_compress_bound(nullptr, size) + 1024;
+    }
     if (settings.library == DeflateLibrary::Zlib) {
         return compressBound(static_cast<uLong>(size)) + 64;
     }
     return libdeflate_zlib_compress_bound(nullptr, size);
 }
 
+// One part of the rows as raw deflate at out: ended by a sync flush (an empty stored block,
+// so that the next part starts on a byte) unless it is the last. Returns its length.
+std::size_t CompressIsalPart(int level, const std::uint8_t* in, std::size_t size, bool last,
+                             std::uint8_t* out, std::size_t room) {
+    static constexpr std::array<std::uint32_t, 4> levelBytes = {
+        ISAL_DEF_LVL0_DEFAULT, ISAL_DEF_LVL1_DEFAULT, ISAL_DEF_LVL2_DEFAULT, ISAL_DEF_LVL3_DEFAULT};
+    std::vector<std::uint8_t> levelBuffer(levelBytes[static_cast<std::size_t>(level)]);
+    isal_zstream stream;
+    isal_deflate_init(&stream);
+    stream.gzip_flag = IGZIP_DEFLATE;
+    stream.level = static_cast<std::uint32_t>(level);
+    stream.level_buf = levelBuffer.data();
+    stream.level_buf_size = static_cast<std::uint32_t>(levelBuffer.size());
+    stream.end_of_stream = last ? 1 : 0;
+    stream.flush = last ? NO_FLUSH : SYNC_FLUSH;
+    stream.next_in = const_cast<std::uint8_t*>(in);
+    stream.avail_in = static_cast<std::uint32_t>(size);
+    stream.next_out = out;
+    stream.avail_out = static_cast<std::uint32_t>(room);
+    const auto done = [&] {
+        return last ? stream.internal_state.state == ZSTATE_END
+                    : stream.avail_in == 0 && stream.internal_state.state == ZSTATE_NEW_HDR;
+    };
+    do {
+        if (isal_deflate(&stream) != COMP_OK || stream.avail_out == 0) {
+            throw std::runtime_error("PNG compression failed");
+        }
+    } while (!done());
+    return room - stream.avail_out;
+}
+
+// The rows in parts compressed side by side, one a processor (up to four, none under
+// MinPartBytes), joined into one zlib stream.
+std::size_t CompressIsal(int level, const std::uint8_t* in, std::size_t size, std::uint8_t* out,
+                         std::size_t room) {
+    constexpr std::size_t MinPartBytes = std::size_t{1} << 20;
+    constexpr std::size_t PartSlack = 1024;
+    level = std::clamp(level, 0, 3);
+    const std::size_t processors = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    const std::size_t parts = std::clamp<std::size_t>(size / MinPartBytes, 1, processors);
+    if (size / parts + PartSlack > 0xFFFFFFFFu) {
+        throw std::runtime_error("picture too large for a PNG file");
+    }
+    out[0] = 0x78;  // deflate, 32 KiB window
+    out[1] = 0x01;  // fastest; 0x7801 is a multiple of 31
+    std::size_t length = 2;
+    std::vector<std::unique_ptr<std::uint8_t[]>> outputs(parts);
+    std::vector<std::size_t> lengths(parts);
+    std::vector<std::exception_ptr> failures(parts);
+    const auto work = [&](std::size_t p) {
+        try {
+            const std::size_t begin = size / parts * p;
+            const std::size_t end = p + 1 == parts ? size : size / parts * (p + 1);
+            const std::size_t partRoom =
+                libdeflate_deflate_compress_bound(nullptr, end - begin) + PartSlack;
+            outputs[p] = std::make_unique_for_overwrite<std::uint8_t[]>(partRoom);
+            lengths[p] = CompressIsalPart(level, in + begin, end - begin, p + 1 == parts,
+                                          outputs[p].get(), partRoom);
+        } catch (...) {
+            failures[p] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t p = 1; p < parts; ++p) {
+            helpers.emplace_back(work, p);
+        }
+        work(0);
+    }
+    for (std::size_t p = 0; p < parts; ++p) {
+        if (failures[p]) {
+            std::rethrow_exception(failures[p]);
+        }
+        if (length + lengths[p] + 4 > room) {
+            throw std::runtime_error("PNG compression failed");
+        }
+        std::memcpy(out + length, outputs[p].get(), lengths[p]);
+        length += lengths[p];
+    }
+    const std::uint32_t adler = libdeflate_adler32(1, in, size);
+    PutU32(out + length, adler);
+    return length + 4;
+}
+
 // The zlib stream of in at out (room for CompressBound bytes); returns its length.
 std::size_t Compress(const PngSettings& settings, const std::uint8_t* in, std::size_t size,
                      std::uint8_t* out, std::size_t room) {
+    if (settings.library == DeflateLibrary::Isal) {
+        return CompressIsal(settings.level, in, size, out, room);
+    }
     if (settings.library == DeflateLibrary::Libdeflate) {
         const std::unique_ptr<libdeflate_compressor, LibdeflateCompressorDeleter> compressor(
             libdeflate_alloc_compressor(settings.level));

@@ -9,16 +9,18 @@ namespace glyphwell {
 
 // The row filter every row gets (palette rows always go unfiltered).
 enum class PngFilter { None, Sub, Up, Paeth, MinimumSum };
-enum class DeflateLibrary { Libdeflate, Zlib };
+// Isal: Intel's ISA-L igzip (levels 0..3), the rows cut into parts compressed side by side
+// on the processors there are and joined at sync points into one stream.
+enum class DeflateLibrary { Libdeflate, Zlib, Isal };
 
 // The compressor's settings. The defaults suit screen content (text and controls on flat
 // colours) and were chosen by bench_payload: fast enough to stay within twice the time of
 // the bitmap payload while the file is a small part of it.
 struct PngSettings {
-    DeflateLibrary library = DeflateLibrary::Libdeflate;
-    int level = 1;         // libdeflate 0..12, zlib 0..9
+    DeflateLibrary library = DeflateLibrary::Isal;
+    int level = 2;         // libdeflate 0..12, zlib 0..9, ISA-L 0..3
     int zlibStrategy = 0;  // Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE, ... (zlib only)
-    PngFilter filter = PngFilter::Up;
+    PngFilter filter = PngFilter::None;
 };
 
 // A PNG file of exactly the colours the picture's bitmap file carries (see ColoursOf):

@@ -199,7 +199,9 @@ TEST(PngFileWriterTest, EverySettingGivesTheSamePixels) {
                                    PngFilter::MinimumSum}) {
         for (const PngSettings settings : {PngSettings{DeflateLibrary::Libdeflate, 1, 0, filter},
                                            PngSettings{DeflateLibrary::Libdeflate, 6, 0, filter},
-                                           PngSettings{DeflateLibrary::Zlib, 1, 3, filter}}) {
+                                           PngSettings{DeflateLibrary::Zlib, 1, 3, filter},
+                                           PngSettings{DeflateLibrary::Isal, 0, 0, filter},
+                                           PngSettings{DeflateLibrary::Isal, 2, 0, filter}}) {
             files.push_back(Bytes(WritePngFile(picture, settings)));
         }
     }
@@ -272,6 +274,8 @@ TEST(RecognitionRequestFormatTest, LargeScreenGoesAsPngWithinTheLimit) {
     const std::vector<std::uint8_t> png = WritePngFile(screen);
     EXPECT_EQ(request->body.View(),
               std::string(BuildFileRequestBody(png.data(), png.size()).View()));
+    // Large enough to be compressed in parts: still one stream of exactly these pixels.
+    EXPECT_EQ(PillowCompares(screen), "RGB same ");
 }
 
 TEST(RecognitionRequestFormatTest, NoiseFallsToJpegOrNothingNeverOverTheLimit) {
