@@ -2,6 +2,9 @@
 
 #include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 #include <zlib.h>
 
 #include <algorithm>
@@ -104,6 +107,47 @@ bool IsPlainOpaque32(const PreviewBitmap& picture, const PictureColours& colours
            !picture.premultipliedAlpha && colours.kind == RowColours::Rgb;
 }
 
+// B,G,R,A pixels to R,G,B, four at a time with one byte shuffle where the processor has it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("ssse3"))) std::int32_t BgraToRgbSsse3(const std::uint8_t* in,
+                                                             std::int32_t width,
+                                                             std::uint8_t* out) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    std::int32_t x = 0;
+    // 16 bytes stored for 12: the four past them are overwritten next, and the last group
+    // of the row is left to the plain loop.
+    for (; x + 6 <= width; x += 4, in += 16, out += 12) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(pixels, order));
+    }
+    return x;
+}
+
+bool HasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#else
+std::int32_t BgraToRgbSsse3(const std::uint8_t*, std::int32_t, std::uint8_t*) {
+    return 0;
+}
+
+bool HasSsse3() {
+    return false;
+}
+#endif
+
+void BgraToRgb(const std::uint8_t* in, std::int32_t width, std::uint8_t* out) {
+    const std::int32_t done = HasSsse3() ? BgraToRgbSsse3(in, width, out) : 0;
+    in += 4 * done;
+    out += 3 * done;
+    for (std::int32_t x = done; x < width; ++x, in += 4, out += 3) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+    }
+}
+
 void FilterPlain32(const PreviewBitmap& picture, PngFilter filter, std::uint8_t* out) {
     static const std::uint8_t zeros[4] = {};
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(picture.width);
@@ -141,11 +185,7 @@ void FilterPlain32(const PreviewBitmap& picture, PngFilter filter, std::uint8_t*
             }
             default:
                 out[0] = 0;
-                for (std::int32_t x = 0; x < picture.width; ++x, in += 4, data += 3) {
-                    data[0] = in[2];
-                    data[1] = in[1];
-                    data[2] = in[0];
-                }
+                BgraToRgb(in, picture.width, data);
                 break;
         }
     }
