@@ -92,8 +92,13 @@ std::optional<RecognitionRequestBody> BuildRecognitionRequest(const PreviewBitma
                 }
                 body = BuildBitmapRequestBody(picture);
                 break;
-            case PayloadFormat::Png: {
-                const std::vector<std::uint8_t> file = WritePngFile(picture);
+            case PayloadFormat::Png:
+            case PayloadFormat::PngFiltered: {
+                PngSettings settings;
+                if (step.format == PayloadFormat::PngFiltered) {
+                    settings.filter = PngFilter::MinimumSum;
+                }
+                const std::vector<std::uint8_t> file = WritePngFile(picture, settings);
                 if (LeastFieldLength(file.size()) > ImageFieldLimit) {
                     return LeastFieldLength(file.size());
                 }

@@ -22,7 +22,10 @@ inline constexpr std::string_view PictureTooLargeMessage = "图片太大，请�
 // The prefix of the recognition body: the form field's name and "=".
 inline constexpr std::string_view RecognitionBodyPrefix = "image=";
 
-enum class PayloadFormat { Bitmap, Png, Jpeg };
+// Png: rows unfiltered, the fastest, which suits flat screen content; PngFiltered: each row
+// with the filter that suits it, slower, for gradients and pictures the first leaves too
+// large.
+enum class PayloadFormat { Bitmap, Png, PngFiltered, Jpeg };
 
 struct PayloadStep {
     PayloadFormat format = PayloadFormat::Bitmap;
@@ -31,10 +34,12 @@ struct PayloadStep {
 };
 
 // The formats tried, in order: the bitmap file as it has always gone; the same pixels as
-// PNG; JPEG from quality 90 down to 60, which loses detail but keeps text readable.
-inline constexpr std::array<PayloadStep, 6> PayloadSteps = {{
+// PNG, fast and then filtered; JPEG from quality 90 down to 60, which loses detail but keeps
+// text readable.
+inline constexpr std::array<PayloadStep, 7> PayloadSteps = {{
     {PayloadFormat::Bitmap, 0},
     {PayloadFormat::Png, 0},
+    {PayloadFormat::PngFiltered, 0},
     {PayloadFormat::Jpeg, 90},
     {PayloadFormat::Jpeg, 80},
     {PayloadFormat::Jpeg, 70},

@@ -33,6 +33,7 @@ Asked Choose(const std::function<std::size_t(const PayloadStep&)>& fieldLength) 
 
 constexpr PayloadStep Bitmap{PayloadFormat::Bitmap, 0};
 constexpr PayloadStep Png{PayloadFormat::Png, 0};
+constexpr PayloadStep PngFiltered{PayloadFormat::PngFiltered, 0};
 constexpr PayloadStep Jpeg(int quality) {
     return {PayloadFormat::Jpeg, quality};
 }
@@ -63,14 +64,15 @@ TEST(PayloadChoiceTest, JpegStepsDownFromNinetyToNoLowerThanSixty) {
     EXPECT_EQ(ninety.chosen, Jpeg(90));
     const Asked seventy = Choose(lengths(70));
     EXPECT_EQ(seventy.chosen, Jpeg(70));
-    EXPECT_EQ(seventy.steps, (std::vector<PayloadStep>{Bitmap, Png, Jpeg(90), Jpeg(80), Jpeg(70)}));
+    EXPECT_EQ(seventy.steps,
+              (std::vector<PayloadStep>{Bitmap, Png, PngFiltered, Jpeg(90), Jpeg(80), Jpeg(70)}));
     const Asked sixty = Choose(lengths(60));
     EXPECT_EQ(sixty.chosen, Jpeg(60));
 
     const Asked none = Choose(lengths(50));
     EXPECT_FALSE(none.chosen);
-    EXPECT_EQ(none.steps,
-              (std::vector<PayloadStep>{Bitmap, Png, Jpeg(90), Jpeg(80), Jpeg(70), Jpeg(60)}));
+    EXPECT_EQ(none.steps, (std::vector<PayloadStep>{Bitmap, Png, PngFiltered, Jpeg(90), Jpeg(80),
+                                                    Jpeg(70), Jpeg(60)}));
 }
 
 PreviewBitmap Noise(std::int32_t width, std::int32_t height, std::uint16_t bits, unsigned seed) {
