@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -374,6 +375,41 @@ BENCHMARK(BM_PngBody)
     ->DenseRange(0, 21)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The goal itself: the bitmap body and the PNG body (the press's settings) of the screen-like
+// 4K capture built alternately, so that both meet the same load on a shared machine; the
+// counters give the time of the PNG body over that of the bitmap body, and the bitmap field
+// over the PNG field.
+void BM_PngOverBitmap(benchmark::State& state) {
+    const PreviewBitmap& screen = Screen4K();
+    double bitmapSeconds = 0;
+    double pngSeconds = 0;
+    std::size_t bitmapField = 0;
+    std::size_t pngField = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            const glyphwell::PageBuffer body = glyphwell::BuildBitmapRequestBody(screen);
+            bitmapField = glyphwell::ImageFieldLength(body);
+        }
+        const auto middle = std::chrono::steady_clock::now();
+        {
+            const std::vector<std::uint8_t> png = glyphwell::WritePngFile(screen);
+            const glyphwell::PageBuffer body =
+                glyphwell::BuildFileRequestBody(png.data(), png.size());
+            pngField = glyphwell::ImageFieldLength(body);
+        }
+        const auto end = std::chrono::steady_clock::now();
+        bitmapSeconds += std::chrono::duration<double>(middle - start).count();
+        pngSeconds += std::chrono::duration<double>(end - middle).count();
+    }
+    state.counters["bitmap_ms"] = 1000 * bitmapSeconds / static_cast<double>(state.iterations());
+    state.counters["png_ms"] = 1000 * pngSeconds / static_cast<double>(state.iterations());
+    state.counters["time_png_per_bitmap"] = pngSeconds / bitmapSeconds;
+    state.counters["field_bitmap_per_png"] =
+        static_cast<double>(bitmapField) / static_cast<double>(pngField);
+}
+BENCHMARK(BM_PngOverBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // What a press does with a full 1920 × 1080 screen: the choice (the bitmap is over the
 // limit, so it is not even encoded) and the PNG body.
