@@ -431,9 +431,10 @@ void BM_ThreadStart(benchmark::State& state) {
 }
 BENCHMARK(BM_ThreadStart)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// From the click to the first byte at the server: the press's body for a 1920 × 1080
-// capture, a thread started for the exchange, its connection to a local listener and the
-// first byte of the request received there (no TLS: the handshake is the network's time).
+// From the click to the first byte at the server, as a press runs: a thread started for the
+// exchange, the press's body for a 1920 × 1080 capture built on it, its connection to a local
+// listener and the first byte of the request received there (no TLS: the handshake is the
+// network's time).
 void BM_ClickToFirstByte1080(benchmark::State& state) {
     const PreviewBitmap& screen = Screen1080();
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
@@ -448,8 +449,8 @@ void BM_ClickToFirstByte1080(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const auto request = glyphwell::BuildRecognitionRequest(screen);
         std::thread exchange([&] {
+            const auto request = glyphwell::BuildRecognitionRequest(screen);
             const int connection = socket(AF_INET, SOCK_STREAM, 0);
             if (connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) ==
                 0) {
