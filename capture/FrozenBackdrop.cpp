@@ -33,6 +33,11 @@ QImage VeiledImage(const QImage& picture, int alpha) {
 }
 
 void FrozenBackdrop::Prepare(QWidget&, const PixelRect& area) {
+    if (taken_) {
+        SetScreen(std::move(*taken_), area);
+        taken_.reset();
+        return;
+    }
     SetScreen(GrabScreen(area), area);
 }
 

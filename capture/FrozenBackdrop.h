@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <optional>
+#include <utility>
 
 #include "capture/OverlayBackdrop.h"
 
@@ -16,7 +18,12 @@ public:
     // The veil's opacity: 150 of 255.
     static constexpr int VeilAlpha = 150;
 
-    // Grabs `area` of the screen (GrabScreen).
+    // Grabs the screen when the overlay is prepared.
+    FrozenBackdrop() = default;
+    // Shows `picture`, taken beforehand (a Wayland desktop's picture of the overlay's screen).
+    explicit FrozenBackdrop(PreviewBitmap picture) : taken_(std::move(picture)) {}
+
+    // Grabs `area` of the screen (GrabScreen), or takes the picture given at construction.
     void Prepare(QWidget& overlay, const PixelRect& area) override;
     // Takes `picture` (32 bits per pixel) as the screen in `area`; overlay pixel (0, 0)
     // shows the picture's top-left pixel.
@@ -29,6 +36,7 @@ public:
     [[nodiscard]] PreviewBitmap Capture(const PixelRect& rect) const override;
 
 private:
+    std::optional<PreviewBitmap> taken_;
     PixelRect area_;
     PreviewBitmap screen_;
     QImage screenImage_;  // shares screen_'s pixels

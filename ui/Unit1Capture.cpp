@@ -2,7 +2,10 @@
 #include <QThread>
 #include <memory>
 
+#include "capture/DesktopPortal.h"
 #include "capture/LayeredWindow.h"
+#include "capture/ScreenOverlays.h"
+#include "capture/ScreenSource.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"
 
@@ -60,14 +63,27 @@ void TForm1::Button_ScreenShotsClick() {
 }
 
 void TForm1::CaptureRegion() {
-    // Owned by the application (no parent window), freed on every way out.
-    const auto overlay = std::make_unique<TfrmLayered>();
-    overlay->onCapture = [](PreviewBitmap picture) {
+    const auto toPreview = [](PreviewBitmap picture) {
         if (Form1 != nullptr) {
             Form1->SetPreviewPicture(std::move(picture));
         }
     };
-    overlay->onMessage = [](const QString& text) { ShowPlainMessage(text); };
+    const auto toMessage = [](const QString& text) { ShowPlainMessage(text); };
+    if (CurrentScreenSource() == ScreenSource::DesktopPortal) {
+        QImage desktop;
+        try {
+            desktop = TakeDesktopScreenshot();
+        } catch (const ScreenshotRefused& refusal) {
+            ShowPlainMessage(QString::fromUtf8(refusal.what()));
+            return;
+        }
+        RunScreenOverlays(desktop, toPreview, toMessage);
+        return;
+    }
+    // Owned by the application (no parent window), freed on every way out.
+    const auto overlay = std::make_unique<TfrmLayered>();
+    overlay->onCapture = toPreview;
+    overlay->onMessage = toMessage;
     overlay->ShowModal();
 }
 
