@@ -23,11 +23,22 @@ HERE = Path(__file__).resolve().parent
 SESSION_SCRIPT = HERE / "wayland" / "session.py"
 POINTER_CLIENT = Path(os.environ.get("GLYPHWELL_VIRTUAL_INPUT", ""))
 TEST_USER = "glyphwell-wayland"
+NO_ACTIVATION_BUS = """<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
 # xdg-desktop-portal-wlr writes every shot to this one path.
 PORTAL_SHOT = Path("/tmp/out.png")
 
 
-def _test_user():
+def session_user():
     """(uid, gid) the session runs as: the current user, or a system user of our own for root."""
     if os.geteuid() != 0:
         return os.geteuid(), os.getegid()
@@ -43,9 +54,10 @@ def _test_user():
 class WaylandDesktop:
     """sway with `outputs` (a list of (width, height, scale)), side by side left to right."""
 
-    def __init__(self, outputs=((1280, 800, 1),)):
+    def __init__(self, outputs=((1280, 800, 1),), portal=True):
         self.outputs = list(outputs)
-        self.uid, self.gid = _test_user()
+        self.portal = portal
+        self.uid, self.gid = session_user()
         self.folder = Path(tempfile.mkdtemp(prefix="glyphwell-wayland-"))
         self.session = None
         self.environment = None
@@ -103,9 +115,16 @@ class WaylandDesktop:
         environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(self.folder),
                        "XDG_RUNTIME_DIR": str(runtime), "XDG_CURRENT_DESKTOP": "sway",
                        "WLR_HEADLESS_OUTPUTS": str(len(self.outputs)), "LANG": "C.UTF-8"}
+        bus = ["dbus-run-session"]
+        inside = ["/usr/bin/python3", str(SESSION_SCRIPT), str(config), str(logs)]
+        if not self.portal:
+            # A session bus that starts no service by itself: no portal can come up on demand.
+            bus_config = self.folder / "bus.conf"
+            bus_config.write_text(NO_ACTIVATION_BUS)
+            bus += [f"--config-file={bus_config}"]
+            inside += ["--no-portal"]
         self.session = subprocess.Popen(
-            self.as_user(["env"] + [f"{k}={v}" for k, v in environment.items()] +
-                         ["dbus-run-session", "--", "/usr/bin/python3", str(SESSION_SCRIPT), str(config), str(logs)]),
+            self.as_user(["env"] + [f"{k}={v}" for k, v in environment.items()] + bus + ["--"] + inside),
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
         # Services the session bus starts write to the same output: take the JSON line.
         answer = {"error": "the session ended at once"}
@@ -140,6 +159,7 @@ class WaylandDesktop:
             except subprocess.TimeoutExpired:
                 os.killpg(self.session.pid, signal.SIGKILL)
                 self.session.wait()
+            self.session.stdout.close()
             self.session = None
         shutil.rmtree(self.folder, ignore_errors=True)
 
@@ -221,6 +241,9 @@ class AccessAgent:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        for stream in (self.process.stdout, self.process.stderr):
+            if stream:
+                stream.close()
 
 
 class WaylandProgram:
@@ -287,6 +310,8 @@ class WaylandProgram:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        if self.process and self.process.stderr:
+            self.process.stderr.close()
 
     def __enter__(self):
         return self
@@ -337,3 +362,6 @@ class VirtualInput:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        for stream in (self.process.stdout, self.process.stderr):
+            if stream:
+                stream.close()

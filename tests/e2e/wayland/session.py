@@ -7,7 +7,8 @@ starts can stall for 25 s). Prints one JSON line with the session's environment 
 Screenshot portal answers, then waits until its standard input closes and stops
 everything it started, last first.
 
-Usage: session.py SWAY_CONFIG LOG_FOLDER
+Usage: session.py SWAY_CONFIG LOG_FOLDER [--no-portal]
+With --no-portal no portal is started (the session bus should then start none either).
 """
 
 import json
@@ -46,6 +47,7 @@ def portal_has_screenshot():
 
 def main():
     config, logs = sys.argv[1], sys.argv[2]
+    with_portal = "--no-portal" not in sys.argv[3:]
     runtime = os.environ["XDG_RUNTIME_DIR"]
     started = []
 
@@ -60,7 +62,8 @@ def main():
         # The accessibility bus first: a Qt program shows its widgets to AT-SPI only when the
         # bus is up before it starts.
         start("at-spi", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-        start("pipewire", ["pipewire"])
+        if with_portal:
+            start("pipewire", ["pipewire"])
         sway_env = dict(os.environ, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
                         WLR_RENDERER="pixman")
         sway = start("sway", ["sway", "-c", config], env=sway_env)
@@ -78,14 +81,15 @@ def main():
         os.environ.pop("DISPLAY", None)
         wait_until(lambda: subprocess.run(["swaymsg", "-t", "get_outputs"], capture_output=True).returncode == 0,
                    15, "sway to answer")
-        # PipeWire must run before the wlr backend starts (it exits without it).
-        wait_until(lambda: os.path.exists(os.path.join(runtime, "pipewire-0")), 15, "PipeWire")
-        start("portal-wlr", ["/usr/libexec/xdg-desktop-portal-wlr"])
-        wait_until(lambda: bus_has("org.freedesktop.impl.portal.desktop.wlr"), 15, "the wlr portal backend")
-        start("portal-gtk", ["/usr/libexec/xdg-desktop-portal-gtk"])
-        wait_until(lambda: bus_has("org.freedesktop.impl.portal.desktop.gtk"), 15, "the gtk portal backend")
-        start("portal", ["/usr/libexec/xdg-desktop-portal"])
-        wait_until(portal_has_screenshot, 15, "the Screenshot portal")
+        if with_portal:
+            # PipeWire must run before the wlr backend starts (it exits without it).
+            wait_until(lambda: os.path.exists(os.path.join(runtime, "pipewire-0")), 15, "PipeWire")
+            start("portal-wlr", ["/usr/libexec/xdg-desktop-portal-wlr"])
+            wait_until(lambda: bus_has("org.freedesktop.impl.portal.desktop.wlr"), 15, "the wlr portal backend")
+            start("portal-gtk", ["/usr/libexec/xdg-desktop-portal-gtk"])
+            wait_until(lambda: bus_has("org.freedesktop.impl.portal.desktop.gtk"), 15, "the gtk portal backend")
+            start("portal", ["/usr/libexec/xdg-desktop-portal"])
+            wait_until(portal_has_screenshot, 15, "the Screenshot portal")
         wait_until(lambda: bus_has("org.a11y.Bus"), 15, "the accessibility bus")
         print(json.dumps({"WAYLAND_DISPLAY": socket, "SWAYSOCK": os.environ["SWAYSOCK"],
                           "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"],
