@@ -1,6 +1,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QEventLoop>
 #include <QFile>
 #include <QImageReader>
@@ -109,52 +110,88 @@ QImage TakePictureFile(const QString& uri) {
 
 }  // namespace
 
-QImage TakeDesktopScreenshot() {
+// The call and the answer of one request. The Response signal is listened for before the
+// call goes out, on the object path the portal builds from our bus name and the token.
+struct DesktopScreenshot::Request {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        NoPortal();
-    }
-    const QString token =
-        QStringLiteral("glyphwell_%1").arg(QRandomGenerator::global()->generate());
+    QString path;
     PortalAnswer answer;
-    QString requestPath = RequestPath(bus, token);
-    Listen(bus, requestPath, answer);
+    std::optional<QDBusPendingCall> call;
+    bool taken = false;
 
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        PortalService, PortalObject, ScreenshotInterface, QStringLiteral("Screenshot"));
-    call << QString()  // no parent window to place a dialog over: the main window is hidden
-         << QVariantMap{{QStringLiteral("handle_token"), token},
-                        {QStringLiteral("interactive"), false}};
-    const QDBusMessage reply = bus.call(call, QDBus::Block, CallTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        Unlisten(bus, requestPath, answer);
-        if (MeansNoPortal(reply.errorName())) {
+    Request() {
+        if (!bus.isConnected()) {
+            return;
+        }
+        const QString token =
+            QStringLiteral("glyphwell_%1").arg(QRandomGenerator::global()->generate());
+        path = RequestPath(bus, token);
+        Listen(bus, path, answer);
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            PortalService, PortalObject, ScreenshotInterface, QStringLiteral("Screenshot"));
+        // No parent window to place a dialog over: the main window is hidden.
+        message << QString()
+                << QVariantMap{{QStringLiteral("handle_token"), token},
+                               {QStringLiteral("interactive"), false}};
+        call = bus.asyncCall(message, CallTimeoutMs);
+    }
+
+    ~Request() {
+        if (!call) {
+            return;
+        }
+        Unlisten(bus, path, answer);
+        if (!taken || !answer.code) {
+            bus.call(QDBusMessage::createMethodCall(PortalService, path, RequestInterface,
+                                                    QStringLiteral("Close")),
+                     QDBus::NoBlock);
+        }
+    }
+
+    Request(const Request&) = delete;
+    Request& operator=(const Request&) = delete;
+
+    QImage Take() {
+        taken = true;
+        if (!call) {
             NoPortal();
         }
+        call->waitForFinished();
+        const QDBusMessage reply = call->reply();
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            if (MeansNoPortal(reply.errorName())) {
+                NoPortal();
+            }
+            Refuse();
+        }
+        // An older portal may name the request differently: then follow its name.
+        const QString handle = reply.arguments().value(0).value<QDBusObjectPath>().path();
+        if (!handle.isEmpty() && handle != path) {
+            Unlisten(bus, path, answer);
+            path = handle;
+            Listen(bus, path, answer);
+        }
+        if (!answer.code) {
+            QTimer::singleShot(AnswerTimeoutMs, &answer.loop, &QEventLoop::quit);
+            answer.loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+        if (!answer.code || *answer.code != 0) {
+            Refuse();
+        }
+        return TakePictureFile(answer.results.value(QStringLiteral("uri")).toString());
+    }
+};
+
+DesktopScreenshot::DesktopScreenshot() : request_(std::make_unique<Request>()) {}
+DesktopScreenshot::~DesktopScreenshot() = default;
+DesktopScreenshot::DesktopScreenshot(DesktopScreenshot&&) noexcept = default;
+DesktopScreenshot& DesktopScreenshot::operator=(DesktopScreenshot&&) noexcept = default;
+
+QImage DesktopScreenshot::Take() {
+    if (!request_) {
         Refuse();
     }
-    // An older portal may name the request differently: then follow its name.
-    const QString handle = reply.arguments().value(0).value<QDBusObjectPath>().path();
-    if (!handle.isEmpty() && handle != requestPath) {
-        Unlisten(bus, requestPath, answer);
-        requestPath = handle;
-        Listen(bus, requestPath, answer);
-    }
-    if (!answer.code) {
-        QTimer::singleShot(AnswerTimeoutMs, &answer.loop, &QEventLoop::quit);
-        answer.loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    Unlisten(bus, requestPath, answer);
-    if (!answer.code) {
-        bus.call(QDBusMessage::createMethodCall(PortalService, requestPath, RequestInterface,
-                                                QStringLiteral("Close")),
-                 QDBus::NoBlock);
-        Refuse();
-    }
-    if (*answer.code != 0) {
-        Refuse();
-    }
-    return TakePictureFile(answer.results.value(QStringLiteral("uri")).toString());
+    return request_->Take();
 }
 
 }  // namespace glyphwell

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "capture/DesktopPortal.h"
 #include "imaging/PreviewBitmap.h"
 #include "ui/KindItemDelegate.h"
 #include "ui/OpenDialog.h"
@@ -37,7 +38,9 @@ public:
     void FormCreate();
 
     // Capture: the overlay runs modally and writes the preview through SetPreviewPicture.
-    void CaptureRegion();
+    // On a Wayland desktop the picture comes from the portal: `requested` is a request sent
+    // beforehand (the click sends it while the window is away), else one is sent here.
+    void CaptureRegion(std::optional<DesktopScreenshot> requested = std::nullopt);
 
     // The preview picture of Image1 (nothing at start).
     const std::optional<PreviewBitmap>& PreviewPicture() const { return previewPicture_; }

@@ -47,10 +47,13 @@ private:
     QRect geometry_;
 };
 
-// The windows beneath need a moment to repaint what the main window covered. Pending
-// requests are sent first (so the window really is gone); user input stays queued.
-void WaitForTheScreenToSettle() {
+// Pending requests are sent (so the window really is gone); user input stays queued.
+void SendPendingRequests() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The windows beneath need a moment to repaint what the main window covered.
+void WaitForTheScreenToSettle() {
     QThread::msleep(500);
 }
 
@@ -58,21 +61,30 @@ void WaitForTheScreenToSettle() {
 
 void TForm1::Button_ScreenShotsClick() {
     const OffScreenWhile away(*this);
+    SendPendingRequests();
+    // A Wayland compositor keeps every window's picture and has nothing to repaint: the
+    // window is off the screen once its removal has been sent, so the portal's shot is asked
+    // for now and the desktop prepares it during the wait.
+    std::optional<DesktopScreenshot> requested;
+    if (CurrentScreenSource() == ScreenSource::DesktopPortal) {
+        requested.emplace();
+    }
     WaitForTheScreenToSettle();
-    CaptureRegion();
+    CaptureRegion(std::move(requested));
 }
 
-void TForm1::CaptureRegion() {
+void TForm1::CaptureRegion(std::optional<DesktopScreenshot> requested) {
     const auto toPreview = [](PreviewBitmap picture) {
         if (Form1 != nullptr) {
             Form1->SetPreviewPicture(std::move(picture));
         }
     };
     const auto toMessage = [](const QString& text) { ShowPlainMessage(text); };
-    if (CurrentScreenSource() == ScreenSource::DesktopPortal) {
+    if (requested || CurrentScreenSource() == ScreenSource::DesktopPortal) {
+        DesktopScreenshot shot = requested ? std::move(*requested) : DesktopScreenshot();
         QImage desktop;
         try {
-            desktop = TakeDesktopScreenshot();
+            desktop = shot.Take();
         } catch (const ScreenshotRefused& refusal) {
             ShowPlainMessage(QString::fromUtf8(refusal.what()));
             return;
