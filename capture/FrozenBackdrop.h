@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <optional>
-#include <utility>
 
 #include "capture/OverlayBackdrop.h"
 
@@ -20,10 +18,11 @@ public:
 
     // Grabs the screen when the overlay is prepared.
     FrozenBackdrop() = default;
-    // Shows `picture`, taken beforehand (a Wayland desktop's picture of the overlay's screen).
-    explicit FrozenBackdrop(PreviewBitmap picture) : taken_(std::move(picture)) {}
+    // Shows `picture`, taken beforehand (a Wayland desktop's picture of the overlay's
+    // screen), as the screen from (0, 0); veiled at once, so that showing costs nothing more.
+    explicit FrozenBackdrop(PreviewBitmap picture);
 
-    // Grabs `area` of the screen (GrabScreen), or takes the picture given at construction.
+    // Grabs `area` of the screen (GrabScreen), unless the picture was given at construction.
     void Prepare(QWidget& overlay, const PixelRect& area) override;
     // Takes `picture` (32 bits per pixel) as the screen in `area`; overlay pixel (0, 0)
     // shows the picture's top-left pixel.
@@ -36,7 +35,7 @@ public:
     [[nodiscard]] PreviewBitmap Capture(const PixelRect& rect) const override;
 
 private:
-    std::optional<PreviewBitmap> taken_;
+    bool given_ = false;
     PixelRect area_;
     PreviewBitmap screen_;
     QImage screenImage_;  // shares screen_'s pixels

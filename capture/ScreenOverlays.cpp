@@ -3,10 +3,10 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
-#include <memory>
-#include <vector>
+#include <utility>
 
 #include "capture/DesktopLayout.h"
+#include "capture/DesktopPortal.h"
 #include "capture/FrozenBackdrop.h"
 #include "capture/LayeredWindow.h"
 #include "capture/QtImageBridge.h"
@@ -23,31 +23,58 @@ ScreenPlacement PlacementOf(const QScreen& screen) {
 
 }  // namespace
 
-void RunScreenOverlays(const QImage& desktop, const std::function<void(PreviewBitmap)>& onCapture,
-                       const std::function<void(const QString&)>& onMessage) {
+DesktopCapture::DesktopCapture(std::function<void(PreviewBitmap)> onCapture,
+                               std::function<void(const QString&)> onMessage)
+    : onMessage_(std::move(onMessage)) {
+    QImage desktop;
+    try {
+        desktop = DesktopScreenshot().Take();
+    } catch (const ScreenshotRefused& refusal) {
+        refusal_ = QString::fromUtf8(refusal.what());
+        return;
+    }
     const QList<QScreen*> screens = QGuiApplication::screens();
     std::vector<ScreenPlacement> layout;
     for (const QScreen* screen : screens) {
         layout.push_back(PlacementOf(*screen));
     }
     const PreviewBitmap picture = FromQImage(desktop);
-    QEventLoop loop;
-    std::vector<std::unique_ptr<TfrmLayered>> overlays;
+    desktop = QImage();  // the picture's memory goes before each screen's is taken
     for (qsizetype index = 0; index < screens.size(); ++index) {
         auto overlay = std::make_unique<TfrmLayered>(
             nullptr, std::make_unique<FrozenBackdrop>(
                          ScreenPixels(picture, layout, layout[static_cast<std::size_t>(index)])));
         overlay->onCapture = onCapture;
-        overlay->onMessage = onMessage;
+        overlay->onMessage = onMessage_;
         overlay->CoverScreen(*screens[index]);
-        QObject::connect(overlay.get(), &QDialog::finished, &loop, &QEventLoop::quit);
-        overlays.push_back(std::move(overlay));
+        overlays_.push_back(std::move(overlay));
     }
-    for (const auto& overlay : overlays) {
+}
+
+DesktopCapture::~DesktopCapture() = default;
+DesktopCapture::DesktopCapture(DesktopCapture&&) noexcept = default;
+DesktopCapture& DesktopCapture::operator=(DesktopCapture&&) noexcept = default;
+
+void DesktopCapture::Run() {
+    if (refusal_) {
+        if (onMessage_) {
+            onMessage_(*refusal_);
+        }
+        return;
+    }
+    if (overlays_.empty()) {
+        return;
+    }
+    QEventLoop loop;
+    for (const auto& overlay : overlays_) {
+        QObject::connect(overlay.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+    }
+    for (const auto& overlay : overlays_) {
         overlay->ShowOnScreen();
     }
-    if (!overlays.empty()) {
-        loop.exec();
+    loop.exec();
+    for (const auto& overlay : overlays_) {
+        overlay->hide();
     }
 }
 

@@ -1,19 +1,40 @@
 #pragma once
 
-#include <QImage>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "imaging/PreviewBitmap.h"
 
 namespace glyphwell {
 
-// The region capture over a picture of the whole desktop taken beforehand (a Wayland
-// desktop's, where no window may span screens): one overlay per screen, frameless and full
-// screen on it, each showing its own part of the picture in the screen's own pixels. The
-// selection follows the press on whichever screen it starts; the first overlay to close
-// (release, Esc) closes them all. `desktop` is the portal's picture of the whole layout.
-void RunScreenOverlays(const QImage& desktop, const std::function<void(PreviewBitmap)>& onCapture,
-                       const std::function<void(const QString&)>& onMessage);
+class TfrmLayered;
+
+// The region capture on a Wayland desktop, where no window may span screens and only the
+// desktop portal can read the screen: one picture of the whole desktop, then one overlay
+// per screen, frameless and full screen on it, each showing its own part of the picture in
+// the screen's own pixels. The selection follows the press on whichever screen it starts;
+// the first overlay to close (release, Esc) closes them all.
+class DesktopCapture {
+public:
+    // Asks the portal for the picture and waits for it (DesktopScreenshot), then prepares
+    // the overlays (cut and veiled), without showing them. A refusal is kept for Run.
+    DesktopCapture(std::function<void(PreviewBitmap)> onCapture,
+                   std::function<void(const QString&)> onMessage);
+    ~DesktopCapture();
+    DesktopCapture(DesktopCapture&&) noexcept;
+    DesktopCapture& operator=(DesktopCapture&&) noexcept;
+
+    // Shows the overlays and runs until the first one closes; after a refusal, shows its
+    // message through onMessage instead (nothing is captured).
+    void Run();
+
+private:
+    std::function<void(const QString&)> onMessage_;
+    std::optional<QString> refusal_;
+    std::vector<std::unique_ptr<TfrmLayered>> overlays_;
+};
 
 }  // namespace glyphwell

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "capture/DesktopPortal.h"
+#include "capture/ScreenOverlays.h"
 #include "imaging/PreviewBitmap.h"
 #include "ui/KindItemDelegate.h"
 #include "ui/OpenDialog.h"
@@ -38,9 +38,10 @@ public:
     void FormCreate();
 
     // Capture: the overlay runs modally and writes the preview through SetPreviewPicture.
-    // On a Wayland desktop the picture comes from the portal: `requested` is a request sent
-    // beforehand (the click sends it while the window is away), else one is sent here.
-    void CaptureRegion(std::optional<DesktopScreenshot> requested = std::nullopt);
+    // On a Wayland desktop the overlays show the portal's picture: `prepared` is a capture
+    // prepared beforehand (the click prepares it while the window is away), else one is
+    // prepared here.
+    void CaptureRegion(std::optional<DesktopCapture> prepared = std::nullopt);
 
     // The preview picture of Image1 (nothing at start).
     const std::optional<PreviewBitmap>& PreviewPicture() const { return previewPicture_; }

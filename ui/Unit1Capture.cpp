@@ -1,8 +1,9 @@
 #include <QCoreApplication>
-#include <QThread>
+#include <QGuiApplication>
+#include <chrono>
 #include <memory>
+#include <thread>
 
-#include "capture/DesktopPortal.h"
 #include "capture/LayeredWindow.h"
 #include "capture/ScreenOverlays.h"
 #include "capture/ScreenSource.h"
@@ -47,14 +48,22 @@ private:
     QRect geometry_;
 };
 
+// The windows beneath need a moment to repaint what the main window covered.
+constexpr std::chrono::milliseconds WaitBeforeCapture{500};
+
 // Pending requests are sent (so the window really is gone); user input stays queued.
 void SendPendingRequests() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-// The windows beneath need a moment to repaint what the main window covered.
-void WaitForTheScreenToSettle() {
-    QThread::msleep(500);
+void ToPreview(PreviewBitmap picture) {
+    if (Form1 != nullptr) {
+        Form1->SetPreviewPicture(std::move(picture));
+    }
+}
+
+void ToMessage(const QString& text) {
+    ShowPlainMessage(text);
 }
 
 }  // namespace
@@ -62,40 +71,31 @@ void WaitForTheScreenToSettle() {
 void TForm1::Button_ScreenShotsClick() {
     const OffScreenWhile away(*this);
     SendPendingRequests();
-    // A Wayland compositor keeps every window's picture and has nothing to repaint: the
-    // window is off the screen once its removal has been sent, so the portal's shot is asked
-    // for now and the desktop prepares it during the wait.
-    std::optional<DesktopScreenshot> requested;
+    const auto settled = std::chrono::steady_clock::now() + WaitBeforeCapture;
+    // A Wayland compositor keeps every window's picture and has nothing to repaint: once it
+    // has taken the window away, the portal's shot is asked for and the overlays are
+    // prepared during the wait, which still ends when it would on X11.
+    std::optional<DesktopCapture> prepared;
     if (CurrentScreenSource() == ScreenSource::DesktopPortal) {
-        requested.emplace();
+        QGuiApplication::sync();
+        prepared.emplace(ToPreview, ToMessage);
     }
-    WaitForTheScreenToSettle();
-    CaptureRegion(std::move(requested));
+    std::this_thread::sleep_until(settled);
+    CaptureRegion(std::move(prepared));
 }
 
-void TForm1::CaptureRegion(std::optional<DesktopScreenshot> requested) {
-    const auto toPreview = [](PreviewBitmap picture) {
-        if (Form1 != nullptr) {
-            Form1->SetPreviewPicture(std::move(picture));
-        }
-    };
-    const auto toMessage = [](const QString& text) { ShowPlainMessage(text); };
-    if (requested || CurrentScreenSource() == ScreenSource::DesktopPortal) {
-        DesktopScreenshot shot = requested ? std::move(*requested) : DesktopScreenshot();
-        QImage desktop;
-        try {
-            desktop = shot.Take();
-        } catch (const ScreenshotRefused& refusal) {
-            ShowPlainMessage(QString::fromUtf8(refusal.what()));
-            return;
-        }
-        RunScreenOverlays(desktop, toPreview, toMessage);
+void TForm1::CaptureRegion(std::optional<DesktopCapture> prepared) {
+    if (!prepared && CurrentScreenSource() == ScreenSource::DesktopPortal) {
+        prepared.emplace(ToPreview, ToMessage);
+    }
+    if (prepared) {
+        prepared->Run();
         return;
     }
     // Owned by the application (no parent window), freed on every way out.
     const auto overlay = std::make_unique<TfrmLayered>();
-    overlay->onCapture = toPreview;
-    overlay->onMessage = toMessage;
+    overlay->onCapture = ToPreview;
+    overlay->onMessage = ToMessage;
     overlay->ShowModal();
 }
 

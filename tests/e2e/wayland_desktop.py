@@ -296,6 +296,13 @@ class WaylandProgram:
     def press(self, button):
         self.agent.ask(press=button, pid=self.pid)
 
+    def find_button(self, button):
+        """Finds a push button for click_found_button: the search is not part of the click."""
+        self.agent.ask(find=button, pid=self.pid)
+
+    def click_found_button(self):
+        self.agent.ask(click=True)
+
     def dialogs(self):
         return self.agent.ask(dialogs=True, pid=self.pid)
 

@@ -5,6 +5,8 @@ JSON command a line on standard input, one JSON answer a line on standard output
     {"press": NAME, "pid": PID}   presses the showing push button of that text
     {"dialogs": true, "pid": PID} [[title, [label texts]], ...] of the showing message boxes
     {"close": BUTTON, "pid": PID} presses that button of the message box
+    {"find": NAME, "pid": PID}    finds the push button and keeps it ...
+    {"click": true}               ... and presses it: no search between the order and the press
 """
 
 import json
@@ -55,6 +57,19 @@ def dialogs(pid):
     return found
 
 
+def find_button(pid, name, timeout=10):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        for node in walk(application(pid)):
+            try:
+                if node.getRoleName() == "push button" and node.name == name and showing(node):
+                    return node
+            except Exception:
+                continue
+        time.sleep(0.1)
+    raise TimeoutError(f"no push button {name!r}")
+
+
 def press(pid, name, within_dialog=False, timeout=10):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -75,6 +90,7 @@ def press(pid, name, within_dialog=False, timeout=10):
 
 
 def main():
+    kept = None
     print(json.dumps({"ready": True}), flush=True)
     for line in sys.stdin:
         command = json.loads(line)
@@ -83,6 +99,12 @@ def main():
                 answer = press(command["pid"], command["press"])
             elif "dialogs" in command:
                 answer = dialogs(command["pid"])
+            elif "find" in command:
+                kept = find_button(command["pid"], command["find"])
+                answer = True
+            elif "click" in command:
+                kept.queryAction().doAction(0)
+                answer = True
             elif "close" in command:
                 answer = press(command["pid"], command["close"], within_dialog=True)
             else:
