@@ -28,12 +28,12 @@ static const char keymap[] =
     "  xkb_symbols { include \"pc+us+inet(evdev)\" };\n"
     "};\n";
 
-static struct wl_seat *seat;
-static struct zwlr_virtual_pointer_manager_v1 *pointer_manager;
-static struct zwp_virtual_keyboard_manager_v1 *keyboard_manager;
+static struct wl_seat* seat;
+static struct zwlr_virtual_pointer_manager_v1* pointer_manager;
+static struct zwp_virtual_keyboard_manager_v1* keyboard_manager;
 
-static void global_added(void *data, struct wl_registry *registry, uint32_t name,
-                         const char *interface, uint32_t version) {
+static void global_added(void* data, struct wl_registry* registry, uint32_t name,
+                         const char* interface, uint32_t version) {
     (void)data;
     (void)version;
     if (strcmp(interface, wl_seat_interface.name) == 0 && seat == NULL) {
@@ -47,7 +47,7 @@ static void global_added(void *data, struct wl_registry *registry, uint32_t name
     }
 }
 
-static void global_removed(void *data, struct wl_registry *registry, uint32_t name) {
+static void global_removed(void* data, struct wl_registry* registry, uint32_t name) {
     (void)data;
     (void)registry;
     (void)name;
@@ -61,7 +61,7 @@ static uint32_t now_ms(void) {
     return (uint32_t)(now.tv_sec * 1000 + now.tv_nsec / 1000000);
 }
 
-static int send_keymap(struct zwp_virtual_keyboard_v1 *keyboard) {
+static int send_keymap(struct zwp_virtual_keyboard_v1* keyboard) {
     int fd = memfd_create("keymap", MFD_CLOEXEC);
     if (fd < 0 || write(fd, keymap, sizeof keymap) != (ssize_t)sizeof keymap) {
         return -1;
@@ -72,28 +72,28 @@ static int send_keymap(struct zwp_virtual_keyboard_v1 *keyboard) {
     return 0;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 3) {
         fprintf(stderr, "usage: %s LAYOUT_WIDTH LAYOUT_HEIGHT\n", argv[0]);
         return 2;
     }
     const uint32_t width = (uint32_t)strtoul(argv[1], NULL, 10);
     const uint32_t height = (uint32_t)strtoul(argv[2], NULL, 10);
-    struct wl_display *display = wl_display_connect(NULL);
+    struct wl_display* display = wl_display_connect(NULL);
     if (display == NULL) {
         fprintf(stderr, "cannot connect to the Wayland display\n");
         return 1;
     }
-    struct wl_registry *registry = wl_display_get_registry(display);
+    struct wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registry_listener, NULL);
     wl_display_roundtrip(display);
     if (seat == NULL || pointer_manager == NULL || keyboard_manager == NULL) {
         fprintf(stderr, "the compositor offers no seat, virtual pointer or virtual keyboard\n");
         return 1;
     }
-    struct zwlr_virtual_pointer_v1 *pointer =
+    struct zwlr_virtual_pointer_v1* pointer =
         zwlr_virtual_pointer_manager_v1_create_virtual_pointer(pointer_manager, seat);
-    struct zwp_virtual_keyboard_v1 *keyboard =
+    struct zwp_virtual_keyboard_v1* keyboard =
         zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(keyboard_manager, seat);
     if (send_keymap(keyboard) != 0) {
         fprintf(stderr, "cannot hand over the keymap\n");

@@ -5,6 +5,7 @@ screenshot; the picture sent to the test service is compared pixel for pixel."""
 
 import base64
 import io
+import subprocess
 import shutil
 import sys
 import time
@@ -14,7 +15,7 @@ import urllib.parse
 from PIL import Image
 
 from harness import TOOLS, _wait_until
-from test_capture import make_pattern, pattern_block, pattern_color, veiled
+from test_capture import pattern_block, pattern_color, veiled
 from wayland_desktop import PORTAL_SHOT, WaylandDesktop, WaylandProgram, session_user
 
 sys.path.insert(0, str(TOOLS))
@@ -22,6 +23,7 @@ from ocr_service_client import OcrTestService  # noqa: E402
 
 BUTTON = "区域截图"
 RECOGNISE = "开始识别"
+PASTE = "粘贴图片"
 ESC = 1  # Linux input code
 TOKEN_PATH = "/oauth/2.0/token"
 GENERAL = "/rest/2.0/ocr/v1/general_basic"
@@ -31,6 +33,17 @@ REFUSED = "桌面拒绝了截图请求。"
 NO_PORTAL = ("桌面拒绝了截图请求：没有桌面门户 (xdg-desktop-portal) 应答。\n"
              "请安装 xdg-desktop-portal 及本桌面的后端：GNOME 为 xdg-desktop-portal-gnome，"
              "KDE Plasma 为 xdg-desktop-portal-kde，sway 等 wlroots 桌面为 xdg-desktop-portal-wlr。")
+
+def make_pattern(path, width, height):
+    """test_capture's pattern (every pixel's colour tells its place), made row by row."""
+    red = bytes(x & 0xFF for x in range(width)) * height
+    green = b"".join(bytes([y & 0xFF]) * width for y in range(height))
+    blue_rows = {high: bytes(0x40 | ((x >> 8) << 3) | high for x in range(width)) for high in range(height // 256 + 1)}
+    blue = b"".join(blue_rows[y >> 8] for y in range(height))
+    channels = [Image.frombytes("L", (width, height), data) for data in (red, green, blue)]
+    Image.merge("RGB", channels).save(path)
+    return path
+
 
 class WaylandCapture(unittest.TestCase):
     @classmethod
@@ -175,6 +188,23 @@ class WaylandCapture(unittest.TestCase):
         program.close_dialog("OK")
         self.wait_until_back(program)
         self.assertEqual(self.find_preview(40, 30, 80, 60), place)
+
+    def test_paste_takes_the_picture_from_the_wayland_clipboard(self):
+        program = self.start_program()
+        picture = self.desktop.folder / "clipboard.png"
+        make_pattern(picture, 400, 300)
+        with Image.open(picture) as whole:
+            whole.crop((100, 100, 160, 140)).save(picture)
+        self.desktop.give(picture)
+        with open(picture, "rb") as data:
+            offer = self.desktop.popen(["wl-copy", "--foreground", "--type", "image/png"], stdin=data,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (offer.terminate(), offer.wait(5)))
+        _wait_until(lambda: b"image/png" in self.desktop.run("wl-paste", "--list-types", check=False), 10,
+                    what="the picture on the clipboard")
+        program.press(PASTE)
+        time.sleep(0.5)
+        self.find_preview(100, 100, 60, 40)
 
     def test_no_portal_at_all_names_the_packages_that_provide_one(self):
         with WaylandDesktop(portal=False) as desktop:
