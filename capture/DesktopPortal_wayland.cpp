@@ -30,17 +30,15 @@ constexpr int AnswerTimeoutMs = 120'000;
 
 // Errors of the bus itself that mean: there is no screenshot portal on this desktop.
 bool MeansNoPortal(const QString& errorName) {
-    static const QStringList names = {
-        QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
-        QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"),
-        QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
-        QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
-        QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"),
-        QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
-        QStringLiteral("org.freedesktop.DBus.Error.TimedOut"),
-        QStringLiteral("org.freedesktop.DBus.Error.Spawn.ChildExited"),
-        QStringLiteral("org.freedesktop.DBus.Error.Spawn.ExecFailed"),
-        QStringLiteral("org.freedesktop.DBus.Error.Disconnected")};
+    static const QStringList names = {QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
+                                      QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"),
+                                      QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                                      QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
+                                      QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"),
+                                      QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
+                                      QStringLiteral("org.freedesktop.DBus.Error.TimedOut"),
+                                      QStringLiteral("org.freedesktop.DBus.Error.Disconnected")};
+    // Spawn.*: the bus knew a portal but could not start it.
     return names.contains(errorName) ||
            errorName.startsWith(QStringLiteral("org.freedesktop.DBus.Error.Spawn."));
 }
