@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "capture/EscapeKey.h"
@@ -13,6 +14,7 @@
 #include "capture/MonitorList.h"
 #include "capture/SelectionFrame.h"
 #include "capture/SelectionLogic.h"
+#include "common/HandlerBoundary.h"
 
 namespace glyphwell {
 namespace {
@@ -42,10 +44,13 @@ QRegion ScaledOutward(const QRegion& region, qreal factor) {
 
 }  // namespace
 
-TfrmLayered::TfrmLayered(QWidget* parent) : TfrmLayered(parent, MakeOverlayBackdrop()) {}
+TfrmLayered::TfrmLayered(SelectionStart& selection, QWidget* parent)
+    : TfrmLayered(selection, parent, MakeOverlayBackdrop()) {}
 
-TfrmLayered::TfrmLayered(QWidget* parent, std::unique_ptr<OverlayBackdrop> backdrop)
+TfrmLayered::TfrmLayered(SelectionStart& selection, QWidget* parent,
+                         std::unique_ptr<OverlayBackdrop> backdrop)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      selection_(selection),
       backdrop_(std::move(backdrop)) {
     setWindowTitle(QStringLiteral("LayeredWindow"));
     QPalette black = palette();
@@ -82,6 +87,15 @@ int TfrmLayered::ShowModal() {
     return exec();
 }
 
+void TfrmLayered::Handle(const std::function<void()>& handler) {
+    if (!onError) {
+        handler();
+        return;
+    }
+    const ReportingFailures guarded(std::cref(onError), std::cref(handler));
+    guarded();
+}
+
 void TfrmLayered::CoverScreen(QScreen& screen) {
     const QRect geometry = screen.geometry();
     const qreal ratio = screen.devicePixelRatio();
@@ -104,23 +118,23 @@ void TfrmLayered::Close() {
 
 void TfrmLayered::FormKeyPress(QChar key) {
     if (key == EscapeCharacter) {
-        Close();  // SelectStart is left as it is
+        Close();  // the selection is left as it is
     }
 }
 
 void TfrmLayered::FormMouseDown(std::int32_t x, std::int32_t y) {
-    StartSelection(SelectStart, x, y);
+    StartSelection(selection_, x, y);
 }
 
 void TfrmLayered::FormMouseMove(std::int32_t x, std::int32_t y) {
-    if (const std::optional<PixelRect> selection = SelectionForMove(SelectStart, x, y)) {
+    if (const std::optional<PixelRect> selection = SelectionForMove(selection_, x, y)) {
         ShowSelection(selection);
     }
 }
 
 void TfrmLayered::FormMouseUp(std::int32_t x, std::int32_t y) {
     const bool escapeHeld = ownKeyboardState_ ? escapeDown_ : IsEscapeKeyDown();
-    const ReleaseDecision decision = DecideRelease(SelectStart, x, y, escapeHeld);
+    const ReleaseDecision decision = DecideRelease(selection_, x, y, escapeHeld);
     switch (decision.action) {
         case ReleaseAction::Close:
             break;
@@ -160,9 +174,9 @@ void TfrmLayered::keyPressEvent(QKeyEvent* event) {
     }
     const QString text = event->text();
     if (!text.isEmpty()) {
-        FormKeyPress(text.front());
+        Handle([&] { FormKeyPress(text.front()); });
     } else if (event->key() == Qt::Key_Escape) {
-        FormKeyPress(EscapeCharacter);
+        Handle([&] { FormKeyPress(EscapeCharacter); });
     }
 }
 
@@ -174,7 +188,7 @@ void TfrmLayered::keyReleaseEvent(QKeyEvent* event) {
 
 void TfrmLayered::mousePressEvent(QMouseEvent* event) {
     const QPoint point = PhysicalPoint(event->position());
-    FormMouseDown(point.x(), point.y());
+    Handle([&] { FormMouseDown(point.x(), point.y()); });
 }
 
 void TfrmLayered::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -183,12 +197,12 @@ void TfrmLayered::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TfrmLayered::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = PhysicalPoint(event->position());
-    FormMouseMove(point.x(), point.y());
+    Handle([&] { FormMouseMove(point.x(), point.y()); });
 }
 
 void TfrmLayered::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint point = PhysicalPoint(event->position());
-    FormMouseUp(point.x(), point.y());
+    Handle([&] { FormMouseUp(point.x(), point.y()); });
 }
 
 void TfrmLayered::paintEvent(QPaintEvent* event) {

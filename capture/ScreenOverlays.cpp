@@ -23,9 +23,10 @@ ScreenPlacement PlacementOf(const QScreen& screen) {
 
 }  // namespace
 
-DesktopCapture::DesktopCapture(std::function<void(PreviewBitmap)> onCapture,
-                               std::function<void(const QString&)> onMessage)
-    : onMessage_(std::move(onMessage)) {
+DesktopCapture::DesktopCapture(SelectionStart& selection,
+                               const std::function<void(TfrmLayered&)>& wire,
+                               std::function<void(const QString&)> onRefusal)
+    : onRefusal_(std::move(onRefusal)) {
     QImage desktop;
     try {
         desktop = DesktopScreenshot().Take();
@@ -42,10 +43,10 @@ DesktopCapture::DesktopCapture(std::function<void(PreviewBitmap)> onCapture,
     desktop = QImage();  // the picture's memory goes before each screen's is taken
     for (qsizetype index = 0; index < screens.size(); ++index) {
         auto overlay = std::make_unique<TfrmLayered>(
-            nullptr, std::make_unique<FrozenBackdrop>(
-                         ScreenPixels(picture, layout, layout[static_cast<std::size_t>(index)])));
-        overlay->onCapture = onCapture;
-        overlay->onMessage = onMessage_;
+            selection, nullptr,
+            std::make_unique<FrozenBackdrop>(
+                ScreenPixels(picture, layout, layout[static_cast<std::size_t>(index)])));
+        wire(*overlay);
         overlay->CoverScreen(*screens[index]);
         overlays_.push_back(std::move(overlay));
     }
@@ -57,8 +58,8 @@ DesktopCapture& DesktopCapture::operator=(DesktopCapture&&) noexcept = default;
 
 void DesktopCapture::Run() {
     if (refusal_) {
-        if (onMessage_) {
-            onMessage_(*refusal_);
+        if (onRefusal_) {
+            onRefusal_(*refusal_);
         }
         return;
     }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "imaging/PreviewBitmap.h"
+#include "capture/SelectionLogic.h"
 
 namespace glyphwell {
 
@@ -20,19 +20,20 @@ class TfrmLayered;
 class DesktopCapture {
 public:
     // Asks the portal for the picture and waits for it (DesktopScreenshot), then prepares
-    // the overlays (cut and veiled), without showing them. A refusal is kept for Run.
-    DesktopCapture(std::function<void(PreviewBitmap)> onCapture,
-                   std::function<void(const QString&)> onMessage);
+    // the overlays (cut and veiled) without showing them: each shares `selection` (which
+    // outlives them) and gets its handlers from `wire`. A refusal is kept for Run.
+    DesktopCapture(SelectionStart& selection, const std::function<void(TfrmLayered&)>& wire,
+                   std::function<void(const QString&)> onRefusal);
     ~DesktopCapture();
     DesktopCapture(DesktopCapture&&) noexcept;
     DesktopCapture& operator=(DesktopCapture&&) noexcept;
 
-    // Shows the overlays and runs until the first one closes; after a refusal, shows its
-    // message through onMessage instead (nothing is captured).
+    // Shows the overlays and runs until the first one closes; after a refusal, hands its
+    // message to onRefusal instead (a plain message box; nothing is captured).
     void Run();
 
 private:
-    std::function<void(const QString&)> onMessage_;
+    std::function<void(const QString&)> onRefusal_;
     std::optional<QString> refusal_;
     std::vector<std::unique_ptr<TfrmLayered>> overlays_;
 };

@@ -56,16 +56,6 @@ void SendPendingRequests() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void ToPreview(PreviewBitmap picture) {
-    if (Form1 != nullptr) {
-        Form1->SetPreviewPicture(std::move(picture));
-    }
-}
-
-void ToMessage(const QString& text) {
-    ShowPlainMessage(text);
-}
-
 }  // namespace
 
 void TForm1::Button_ScreenShotsClick() {
@@ -78,7 +68,9 @@ void TForm1::Button_ScreenShotsClick() {
     std::optional<DesktopCapture> prepared;
     if (CurrentScreenSource() == ScreenSource::DesktopPortal) {
         QGuiApplication::sync();
-        prepared.emplace(ToPreview, ToMessage);
+        prepared.emplace(
+            captureSelection_, [this](TfrmLayered& overlay) { WireOverlay(overlay); },
+            ShowPlainMessage);
     }
     std::this_thread::sleep_until(settled);
     CaptureRegion(std::move(prepared));
@@ -86,17 +78,24 @@ void TForm1::Button_ScreenShotsClick() {
 
 void TForm1::CaptureRegion(std::optional<DesktopCapture> prepared) {
     if (!prepared && CurrentScreenSource() == ScreenSource::DesktopPortal) {
-        prepared.emplace(ToPreview, ToMessage);
+        prepared.emplace(
+            captureSelection_, [this](TfrmLayered& overlay) { WireOverlay(overlay); },
+            ShowPlainMessage);
     }
     if (prepared) {
         prepared->Run();
         return;
     }
     // Owned by the application (no parent window), freed on every way out.
-    const auto overlay = std::make_unique<TfrmLayered>();
-    overlay->onCapture = ToPreview;
-    overlay->onMessage = ToMessage;
+    const auto overlay = std::make_unique<TfrmLayered>(captureSelection_);
+    WireOverlay(*overlay);
     overlay->ShowModal();
+}
+
+void TForm1::WireOverlay(TfrmLayered& overlay) {
+    overlay.onCapture = [this](PreviewBitmap picture) { SetPreviewPicture(std::move(picture)); };
+    overlay.onMessage = [](const QString& text) { ShowPlainMessage(text); };
+    overlay.onError = &ReportException;
 }
 
 }  // namespace glyphwell

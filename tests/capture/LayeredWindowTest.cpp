@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "capture/FrozenBackdrop.h"
@@ -60,13 +61,14 @@ void Send(QWidget& widget, QEvent::Type type, QPoint at) {
 class OverlayTest : public testing::Test {
 protected:
     void SetUp() override {
-        SelectStart = {};
-        overlay = std::make_unique<TfrmLayered>(nullptr, std::make_unique<RecordingBackdrop>(log));
+        overlay = std::make_unique<TfrmLayered>(SelectStart, nullptr,
+                                                std::make_unique<RecordingBackdrop>(log));
         overlay->onCapture = [this](PreviewBitmap picture) { captured.push_back(picture); };
         overlay->onMessage = [this](const QString& text) { messages.push_back(text); };
         overlay->show();  // not modal: the test drives it
     }
 
+    SelectionStart SelectStart;  // the caller's, kept from one overlay to the next
     RecordingBackdrop::Log log;
     std::unique_ptr<TfrmLayered> overlay;
     std::vector<PreviewBitmap> captured;
@@ -107,6 +109,34 @@ TEST_F(OverlayTest, AFailedCopyIsReportedAndTheOverlayStaysOpenWithTheSelectionE
     Send(*overlay, QEvent::MouseButtonRelease, {35, 45});
     EXPECT_EQ(captured.size(), 1U);
     EXPECT_FALSE(overlay->isVisible());
+}
+
+TEST_F(OverlayTest, WithAnErrorReceiverAFailedCopyGoesToItAndNoExceptionLeavesTheEvent) {
+    std::vector<std::string> reported;
+    overlay->onError = [&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const Error& failure) {
+            reported.emplace_back(failure.what());
+        }
+    };
+    log.failCapture = true;
+    Send(*overlay, QEvent::MouseButtonPress, {10, 20});
+    EXPECT_NO_THROW(Send(*overlay, QEvent::MouseButtonRelease, {30, 40}));
+    EXPECT_EQ(reported, std::vector<std::string>{"Out of memory"});
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(captured.empty());
+    EXPECT_FALSE(SelectStart.selecting);
+}
+
+TEST_F(OverlayTest, TheSelectionLastsFromOneOverlayToTheNext) {
+    Send(*overlay, QEvent::MouseButtonPress, {100, 100});
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+    QApplication::sendEvent(overlay.get(), &escape);
+    TfrmLayered next(SelectStart, nullptr, std::make_unique<RecordingBackdrop>(log));
+    next.show();
+    Send(next, QEvent::MouseButtonRelease, {300, 250});
+    EXPECT_EQ(log.captures, (std::vector<PixelRect>{{100, 100, 300, 250}}));
 }
 
 TEST_F(OverlayTest, EscClosesWithoutCapturingAndKeepsTheSelection) {
@@ -151,7 +181,7 @@ TEST_F(OverlayTest, AReleaseOutsideTheOverlayComesAsItIs) {
 // Wayland: one overlay per screen, full screen on it, over that screen's picture taken
 // beforehand; its coordinates are the screen's own pixels.
 TEST(ScreenOverlay, CoversItsScreenAndCapturesFromItsOwnPicture) {
-    SelectStart = {};
+    SelectionStart selection;
     QScreen& screen = *QGuiApplication::primaryScreen();
     const qreal ratio = screen.devicePixelRatio();
     const auto width = static_cast<std::int32_t>(std::lround(screen.geometry().width() * ratio));
@@ -165,7 +195,7 @@ TEST(ScreenOverlay, CoversItsScreenAndCapturesFromItsOwnPicture) {
             pixel[2] = static_cast<std::uint8_t>((x >> 8) * 16 + (y >> 8));
         }
     }
-    TfrmLayered overlay(nullptr, std::make_unique<FrozenBackdrop>(picture));
+    TfrmLayered overlay(selection, nullptr, std::make_unique<FrozenBackdrop>(picture));
     std::vector<PreviewBitmap> captured;
     overlay.onCapture = [&captured](PreviewBitmap taken) { captured.push_back(taken); };
     overlay.CoverScreen(screen);
