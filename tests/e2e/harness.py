@@ -16,7 +16,6 @@ import time
 from pathlib import Path
 
 BINARY = Path(os.environ.get("GLYPHWELL_BINARY", Path(__file__).resolve().parents[2] / "build" / "glyphwell"))
-TOOLS = Path(__file__).resolve().parents[2] / "tools"
 
 
 def _wait_until(predicate, timeout, interval=0.05, what="condition"):

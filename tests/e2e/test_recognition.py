@@ -3,7 +3,6 @@ standing in for the cloud service, and the result read back the way a person wou
 
 import base64
 import io
-import sys
 import time
 import unittest
 import urllib.parse
@@ -11,10 +10,8 @@ from email import message_from_bytes, policy
 
 from PIL import Image
 
-from harness import TOOLS, Accessibility, Clipboard, Program, XvfbDisplay, _wait_until
-
-sys.path.insert(0, str(TOOLS))
-from ocr_service_client import OcrTestService  # noqa: E402
+from harness import Accessibility, Clipboard, Program, XvfbDisplay, _wait_until
+from ocr_service_client import OcrTestService
 
 TOKEN_PATH = "/oauth/2.0/token"
 GENERAL = "/rest/2.0/ocr/v1/general_basic"
