@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "common/HugePages.h"
 #include "imaging/Base64Layout.h"
 #include "imaging/Base64Lines.h"
-#include "imaging/HugePages.h"
 
 namespace glyphwell {
 

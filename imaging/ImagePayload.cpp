@@ -2,11 +2,11 @@
 
 #include <array>
 
+#include "common/HugePages.h"
 #include "imaging/Base64.h"
 #include "imaging/Base64LineFeeder.h"
 #include "imaging/Base64Lines.h"
 #include "imaging/BitmapFileWriterPieces.h"
-#include "imaging/HugePages.h"
 
 namespace glyphwell {
 

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/HugePages.h"
 #include "imaging/Base64.h"
 #include "imaging/Base64Layout.h"
 #include "imaging/Base64LineFeeder.h"
 #include "imaging/Base64Lines.h"
 #include "imaging/BitmapFileWriterPieces.h"
-#include "imaging/HugePages.h"
 #include "service/FormEncodingTable.h"
 #include "service/RecognitionBody.h"
 #include "service/RecognitionPayloadLines.h"

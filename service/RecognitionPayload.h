@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "imaging/HugePagesBuffer.h"
+#include "common/HugePagesBuffer.h"
 #include "imaging/PreviewBitmap.h"
 
 namespace glyphwell {

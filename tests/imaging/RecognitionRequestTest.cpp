@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "common/HugePagesBuffer.h"
 #include "imaging/Base64.h"
 #include "imaging/Base64LineFeeder.h"
 #include "imaging/Base64Lines.h"
 #include "imaging/BitmapFileWriter.h"
-#include "imaging/HugePagesBuffer.h"
 #include "imaging/ImagePayload.h"
 #include "service/RecognitionBody.h"
 #include "service/RecognitionPayload.h"
