@@ -250,8 +250,8 @@ void TForm1::FormCreate() {
     SoftwareId = settings::SoftwareIdentifier;
     ProductTitle = settings::ProductName;
     setWindowTitle(Utf8(ProductTitle) + Edit_SoftVer.text());
-    // No step for double buffering the preview box: Qt's backing store already draws every
-    // widget off-screen and copies it to the window in one piece.
+    // The preview box needs no double buffering of its own: Qt's backing store already draws
+    // every widget off-screen and copies it to the window in one piece.
     LoadSettings();
     LoadTokenCache();
 }
