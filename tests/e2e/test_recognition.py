@@ -3,7 +3,7 @@ standing in for the cloud service, and the result read back the way a person wou
 
 import base64
 import io
-import time
+import tempfile
 import unittest
 import urllib.parse
 from email import message_from_bytes, policy
@@ -60,8 +60,15 @@ class Session:
         picture, png = pattern_png()
         self.clipboard.offer(png, "image/png")
         self.access.press("粘贴图片")
-        time.sleep(0.5)
+        _wait_until(lambda: self.shows(picture), 10, interval=0.1, what="the pasted picture")
         return picture
+
+    def shows(self, picture):
+        """The picture's top row is somewhere on the screen, pixel for pixel."""
+        row = b"".join(bytes(picture.getpixel((x, 0))) for x in range(picture.width))
+        with tempfile.TemporaryDirectory(prefix="glyphwell-shot-") as folder:
+            with Image.open(self.display.screenshot(f"{folder}/screen.png")) as shot:
+                return row in shot.convert("RGB").tobytes()
 
     def recognise(self):
         self.access.press("开始识别")
@@ -84,10 +91,14 @@ class Session:
         self.clipboard.clear()
         memo = self.access.find("text", "识别结果")
         memo.queryComponent().grabFocus()
-        time.sleep(0.2)
+        _wait_until(lambda: memo.getState().contains(self.access.pyatspi.STATE_FOCUSED), 10,
+                    what="the result box to take the focus")
         self.display.xdotool("key", "--clearmodifiers", "ctrl+a")
         self.display.xdotool("key", "--clearmodifiers", "ctrl+c")
-        time.sleep(0.3)
+        # An empty result copies nothing, and the clipboard stays without an owner.
+        if self.access.text(memo):
+            _wait_until(lambda: "UTF8_STRING" in self.clipboard.targets(), 10,
+                        what="the copied result on the clipboard")
         return self.clipboard.read(check=False).decode()
 
     def requests(self, path=None):
@@ -165,7 +176,8 @@ class Recognition(unittest.TestCase):
         session.start()
         session.paste_pattern()
         session.access.choose("手写文字识别", session.display)
-        time.sleep(0.3)
+        _wait_until(lambda: session.access.find("combo box").name == "手写文字识别", 10,
+                    what="the chosen kind")
         session.recognise()
         session.wait_idle()
         self.assertEqual(session.program.title(session.window), "手写文字识别 接口:3")
