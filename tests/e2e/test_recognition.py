@@ -91,14 +91,17 @@ class Session:
         self.clipboard.clear()
         memo = self.access.find("text", "识别结果")
         memo.queryComponent().grabFocus()
-        _wait_until(lambda: memo.getState().contains(self.access.pyatspi.STATE_FOCUSED), 10,
-                    what="the result box to take the focus")
-        self.display.xdotool("key", "--clearmodifiers", "ctrl+a")
-        self.display.xdotool("key", "--clearmodifiers", "ctrl+c")
+
+        def copied():
+            # Pressed again until the copy arrives: the keys reach the box only once it
+            # has the focus, which the accessibility bus does not report.
+            self.display.xdotool("key", "--clearmodifiers", "ctrl+a")
+            self.display.xdotool("key", "--clearmodifiers", "ctrl+c")
+            return "UTF8_STRING" in self.clipboard.targets()
+
         # An empty result copies nothing, and the clipboard stays without an owner.
         if self.access.text(memo):
-            _wait_until(lambda: "UTF8_STRING" in self.clipboard.targets(), 10,
-                        what="the copied result on the clipboard")
+            _wait_until(copied, 10, interval=0.2, what="the copied result on the clipboard")
         return self.clipboard.read(check=False).decode()
 
     def requests(self, path=None):
