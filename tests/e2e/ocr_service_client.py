@@ -21,7 +21,8 @@ import json
 import os
 import subprocess
 
-SERVICE_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ocr_test_service.py")
+SERVICE_SCRIPT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support",
+                              "ocr_test_service.py")
 PYTHON = "/usr/bin/python3"
 
 
