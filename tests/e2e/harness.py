@@ -123,7 +123,8 @@ class Program:
         environment["XDG_DATA_HOME"] = str(self.folder / "data")
         environment["LANG"] = "zh_CN.UTF-8"
         environment.update(self.extra_env)
-        return environment
+        # A value of None in extra_env removes the variable.
+        return {key: value for key, value in environment.items() if value is not None}
 
     def start(self, wait=True):
         self.process = subprocess.Popen([str(self.binary)], env=self.env(), cwd=self.folder,
