@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <exception>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "service/CurlFailure.h"
 #include "service/CurlHandles.h"
 #include "service/CurlLibrary.h"
+#include "service/ExchangeAbandon.h"
 #include "service/ExchangeMessages.h"
 #include "service/Utf8.h"
 
@@ -329,7 +331,7 @@ std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post) {
     const CurlMulti multi = NewCurlMulti();
     const CurlAttachment attachment(multi.get(), handle);
     const TransferEnd end =
-        RunTransfer(multi.get(), handle, exchange, post.readTimeout, post.abandoned);
+        RunTransfer(multi.get(), handle, exchange, post.readTimeout, ThreadAbandonFlag());
     if (exchange.callbackFailure) {
         std::rethrow_exception(exchange.callbackFailure);
     }

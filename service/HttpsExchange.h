@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -23,9 +22,6 @@ struct HttpsPost {
     std::string_view body;
     std::chrono::milliseconds connectTimeout{};  // name lookup, TCP and TLS handshake
     std::chrono::milliseconds readTimeout{};     // longest time without any byte moving
-    // When set, the exchange is given up within about 100 ms of it turning true, and
-    // Abort is thrown. It must outlive the call.
-    const std::atomic<bool>* abandoned = nullptr;
 };
 
 // Posts over a new TLS 1.2 connection (chain and name verified, no redirects) with
@@ -34,7 +30,8 @@ struct HttpsPost {
 // the status line (as soon as the header block of a reply outside 2xx is in, its body not
 // waited for), "Read timed out.", "Connect timed out.", "Socket Error # ...",
 // "Error connecting with SSL." CR LF reason, "Connection Closed Gracefully.", or one of
-// the messages of a reply too large or encoded (ExchangeMessages.h).
+// the messages of a reply too large or encoded (ExchangeMessages.h). Throws Abort when
+// given up through the thread's AbandonScope (ExchangeAbandon.h).
 std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post);
 
 // PostHttps, then the body checked as UTF-8 (DecodeUtf8Strict).

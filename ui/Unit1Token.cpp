@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "common/Errors.h"
 #include "common/ProductSettings.h"
 #include "service/HttpsExchange.h"
 #include "service/MultipartForm.h"
@@ -45,6 +46,8 @@ void TForm1::Button_GetTokenClick() {
     try {
         reply = PostTokenRequest(Edit_AppID.text().toStdU16String(),
                                  Edit_SecretKey.text().toStdU16String());
+    } catch (const Abort&) {
+        throw;  // the window is closing: nothing more is shown
     } catch (const std::exception&) {
         // Reported in the status bar only; the caller goes on without a token.
         SetStatusText(QStringLiteral("获取token出错,请联系客服") + Utf8(settings::SupportContact));

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "service/ExchangeAbandon.h"
 #include "service/ExchangeMessages.h"
 #include "tests/https/ExchangeFixtures.h"
 
@@ -126,14 +127,13 @@ TEST(Abandon, EndsAnExchangeThatIsStillRunning) {
     trickle.tricklePause = 200ms;
     service.QueueReply(GeneralPath, trickle);
     std::atomic<bool> abandoned{false};
-    HttpsPost post = QuickPost(GeneralPath);
-    post.abandoned = &abandoned;
+    const AbandonScope scope(abandoned);
     std::thread giveUp([&abandoned] {
         std::this_thread::sleep_for(500ms);
         abandoned = true;
     });
     const auto start = Clock::now();
-    EXPECT_THROW(PostHttps(EndpointOf(service), post), Abort);
+    EXPECT_THROW(PostHttps(EndpointOf(service), QuickPost(GeneralPath)), Abort);
     giveUp.join();
     EXPECT_LT(Clock::now() - start, 5s);
 }
