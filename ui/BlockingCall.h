@@ -15,6 +15,7 @@
 
 #include "common/Errors.h"
 #include "service/ExchangeAbandon.h"
+#include "ui/HeldInput.h"
 
 namespace glyphwell {
 
@@ -23,9 +24,9 @@ namespace glyphwell {
 inline constexpr std::chrono::milliseconds AbandonedWorkerGrace{1000};
 
 // Runs `work` on a worker thread and waits for it: the windows keep repainting meanwhile
-// but take no input (it stays queued until the call returns), so a request blocks the
-// window as a synchronous call would without freezing its paint. Returns the work's
-// result or rethrows its exception here.
+// but take no input (it is held until the call returns, HeldInput), so a request blocks
+// the window as a synchronous call would without freezing its paint; a close still gets
+// through. Returns the work's result or rethrows its exception here.
 //
 // When the application quits meanwhile (the main window closed), the wait ends at once:
 // the worker's exchanges are given up (AbandonScope), the worker is waited for briefly
@@ -60,7 +61,10 @@ std::invoke_result_t<Work&> RunWithoutInput(Work&& work) {
         // The loop lives until this thread is joined.
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    {
+        const HeldInput held;
+        loop.exec();
+    }
     {
         std::unique_lock lock(mutex);
         if (!finished) {

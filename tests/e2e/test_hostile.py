@@ -57,28 +57,33 @@ class HostileReplies(unittest.TestCase):
         self.assert_ends_in({"header_flood_bytes": 4 << 20, "endless_body": True},
                             "The reply's header is too large.")
 
-    def assert_shown_quickly(self, reply, expected_length):
+    def assert_shown_quickly(self, reply):
         session, _ = self.press_against(reply)
         start = time.monotonic()
         session.wait_idle(timeout=30)
         memo = session.access.find("text", "识别结果")
         _wait_until(lambda: memo.queryText().characterCount > 0, 10, what="the result")
+        shown = memo.queryText().characterCount
         # The window answers: a query through its event loop comes back at once.
         asked = time.monotonic()
         self.assertEqual(session.status(), "...")
         self.assertLess(time.monotonic() - asked, 2)
         self.assertLess(time.monotonic() - start, 15)
-        text = session.result_text()
-        self.assertEqual(len(text), expected_length)
-        return text
+        return session, shown
 
     def test_one_huge_line_appears_whole(self):
-        text = self.assert_shown_quickly({"generated_bytes": 1 << 20, "generated_words": True},
-                                         1 << 20)
+        session, _ = self.assert_shown_quickly({"generated_bytes": 1 << 20,
+                                                "generated_words": True})
+        text = session.result_text()  # a copy of everything: the line as it came
+        self.assertEqual(len(text), 1 << 20)
         self.assertNotIn("\n", text)
 
     def test_a_reply_of_exactly_the_bound_without_words_appears_whole(self):
-        self.assert_shown_quickly({"generated_bytes": 16 << 20}, 16 << 20)
+        _, shown = self.assert_shown_quickly({"generated_bytes": 16 << 20})
+        # Too large for the clipboard tools; the box holds it all (shown in pieces of 4096
+        # characters, each counted with one break by the accessibility interface).
+        self.assertGreaterEqual(shown, 16 << 20)
+        self.assertLessEqual(shown, (16 << 20) + (16 << 20) // 4096)
 
 
 class CloseDuringARequest(unittest.TestCase):
