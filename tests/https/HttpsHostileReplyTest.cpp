@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
 #include <thread>
 
 #include "service/ExchangeAbandon.h"
@@ -26,6 +27,10 @@ struct BoundCase {
     const char* name;
     Framing framing;
 };
+
+void PrintTo(const BoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReplyBound : public ::testing::TestWithParam<BoundCase> {};
 
@@ -86,6 +91,10 @@ struct HostileCase {
     TestReply reply;
     std::string message;
 };
+
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const HostileCase HostileCases[] = {
     {"EndlessBodyAfterOk", Endless(200), std::string(ReplyTooLargeMessage)},

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 
 #include "common/Errors.h"
@@ -80,6 +81,10 @@ struct OddCase {
     Odd kind;
     const char* reason;
 };
+
+void PrintTo(const OddCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OddTokenCache : public TokenCacheBound, public ::testing::WithParamInterface<OddCase> {};
 

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QTest>
 #include <QTextBlock>
+#include <ostream>
 
 #include "ui/ResultMemo.h"
 
@@ -24,6 +25,10 @@ struct SplitCase {
     const char* name;
     QString text;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ResultMemoText : public ::testing::TestWithParam<SplitCase> {
 protected:
