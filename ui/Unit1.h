@@ -54,9 +54,6 @@ public:
     QString StatusText() const;
     void SetStatusText(const QString& text);
 
-    // The payload text of the latest recognition press.
-    const std::string& ImageBase64() const { return client_.PayloadText(); }
-
 private:
     // Declared first so that it outlives the combo box that draws with it.
     KindItemDelegate kindDelegate_;
