@@ -1,12 +1,13 @@
 // The memory one recognition press takes for the largest picture the program accepts
-// (2^26 pixels at 32 bits, 256 MiB): the process's peak resident size while the payload
-// and the body are built, against the picture plus its payload plus its body. The
-// exchange sends the body from its own buffer, so nothing larger comes after this.
-// Goal: peak_MiB no more than sum_MiB (plus a few MiB of program).
+// (2^26 pixels at 32 bits, 256 MiB): the process's peak resident size while the request
+// body is built (in whichever format first fits the service's limit), against the picture
+// plus its body. The exchange sends the body from its own buffer, so nothing larger comes
+// after this. Reported: the peak, the picture, the body, and the format chosen.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "imaging/DecoderLimits.h"
@@ -36,11 +37,20 @@ void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// The largest accepted picture, 16384 × 4096 at 32 bits, with a hashed texture so that
-// every base64 character (and so every escape of the body) turns up.
-PreviewBitmap LargestPicture() {
+// The largest accepted picture, 16384 × 4096 at 32 bits: white with a black dot every
+// eight pixels (screen-like, compresses well), or a hashed texture that no format packs.
+PreviewBitmap LargestPicture(bool noise) {
     PreviewBitmap bitmap = PreviewBitmap::White32(16384, 4096);
     static_assert(16384u * 4096u == glyphwell::MaxPicturePixels);
+    if (!noise) {
+        for (std::int32_t y = 0; y < bitmap.height; y += 8) {
+            for (std::int32_t x = 0; x < bitmap.width; x += 8) {
+                std::uint8_t* pixel = bitmap.Row(y) + 4 * static_cast<std::size_t>(x);
+                pixel[0] = pixel[1] = pixel[2] = 0;
+            }
+        }
+        return bitmap;
+    }
     for (std::int32_t y = 0; y < bitmap.height; ++y) {
         std::uint8_t* pixel = bitmap.Row(y);
         for (std::int32_t x = 0; x < bitmap.width; ++x, pixel += 4) {
@@ -57,27 +67,30 @@ PreviewBitmap LargestPicture() {
 }
 
 void BM_PressPeakMemory(benchmark::State& state) {
-    const PreviewBitmap picture = LargestPicture();
-    std::string payload;
+    const PreviewBitmap picture = LargestPicture(state.range(0) == 1);
     for (auto _ : state) {
-        payload.clear();
-        payload.shrink_to_fit();
         ResetPeak();
         const double before = PeakResidentBytes();
-        const glyphwell::PageBuffer body = glyphwell::BuildRecognitionRequest(&picture, payload);
+        const auto request = glyphwell::BuildRecognitionRequest(picture);
         const double peak = PeakResidentBytes();
         const double pictureBytes = static_cast<double>(picture.pixels.size());
+        const double bodyBytes = request ? static_cast<double>(request->body.View().size()) : 0;
         state.counters["picture_MiB"] = pictureBytes / MiB;
-        state.counters["payload_MiB"] = static_cast<double>(payload.size()) / MiB;
-        state.counters["body_MiB"] = static_cast<double>(body.View().size()) / MiB;
-        state.counters["sum_MiB"] =
-            (pictureBytes + static_cast<double>(payload.size() + body.View().size())) / MiB;
+        state.counters["body_MiB"] = bodyBytes / MiB;
+        state.counters["format"] = request ? static_cast<double>(request->step.format) : -1;
+        state.counters["jpeg_quality"] = request ? request->step.jpegQuality : 0;
         // The resident size before the press holds the picture (and the program).
         state.counters["peak_MiB"] = (peak - before + pictureBytes) / MiB;
-        benchmark::DoNotOptimize(body.View().data());
+        benchmark::DoNotOptimize(request);
     }
 }
-BENCHMARK(BM_PressPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PressPeakMemory)
+    ->ArgName("noise")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 
