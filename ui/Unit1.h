@@ -22,6 +22,7 @@
 #include "ui/PreviewImage.h"
 #include "ui/PreviewPanning.h"
 #include "ui/PreviewScrollBox.h"
+#include "ui/ResultMemo.h"
 
 namespace glyphwell {
 
@@ -73,7 +74,7 @@ public:
     PreviewImage Image1;
     QStatusBar StatusBar1;
     QGroupBox GroupBox3;
-    QPlainTextEdit Memo1;
+    ResultMemo Memo1;
     QWidget TabSheet3;
     QGroupBox GroupBox4;
     QPushButton Button_GetToken;

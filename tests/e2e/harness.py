@@ -7,6 +7,7 @@ and data folders, so tests run in parallel and never touch the user's session.
 """
 
 import atexit
+import ctypes
 import os
 import shutil
 import signal
@@ -128,6 +129,46 @@ class XvfbDisplay:
         return process
 
 
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(display, window):
+    """Asks the window to close as a window manager's close box does: a WM_DELETE_WINDOW
+    message (Xvfb runs no window manager, and xdotool only destroys or kills)."""
+    xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.POINTER(_XEvent)]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = xlib.XOpenDisplay(display.display.encode())
+    if not connection:
+        raise RuntimeError("cannot open the display")
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = int(window)
+        event.xclient.message_type = xlib.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = xlib.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        xlib.XSendEvent(connection, int(window), 0, 0, ctypes.byref(event))
+        xlib.XFlush(connection)
+    finally:
+        xlib.XCloseDisplay(connection)
+
+
 class Program:
     """The real program, copied into a folder of its own, running on `display`."""
 
@@ -151,7 +192,8 @@ class Program:
         environment["XDG_DATA_HOME"] = str(self.folder / "data")
         environment["LANG"] = "zh_CN.UTF-8"
         environment.update(self.extra_env)
-        return environment
+        # A value of None in extra_env removes the variable.
+        return {key: value for key, value in environment.items() if value is not None}
 
     def start(self, wait=True):
         self.process = subprocess.Popen([str(self.binary)], env=self.env(), cwd=self.folder,
@@ -192,6 +234,19 @@ class Program:
 
     def title(self, window):
         return self.display.xdotool("getwindowname", window)
+
+    def memory_kib(self, field):
+        """VmRSS, VmHWM, ... of the running program, in KiB."""
+        with open(f"/proc/{self.process.pid}/status", encoding="ascii") as status:
+            for line in status:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1])
+        raise KeyError(field)
+
+    def reset_peak_memory(self):
+        """Starts the peak resident size (VmHWM) afresh from the present size."""
+        with open(f"/proc/{self.process.pid}/clear_refs", "w", encoding="ascii") as refs:
+            refs.write("5")
 
     def stop(self):
         if self.process and self.process.poll() is None:

@@ -39,6 +39,67 @@ class SingleInstance(unittest.TestCase):
                 self.assertIsNone(first.process.poll())
 
 
+FOREIGN_UID = 54321
+
+
+class LockFolder(unittest.TestCase):
+    """The lock's folder must be the user's own; anything else is said in a message box,
+    never a silent end, so that no other user can keep this one from running."""
+
+    def refused(self, program, reason_start):
+        access = Accessibility(program)
+        program.start(wait=False)
+        title, labels = access.wait_for_dialog(timeout=20)
+        self.assertEqual(title, "Glyphwell")
+        self.assertTrue(any(reason_start in label for label in labels), labels)
+        self.assertEqual(program.windows("^Glyphwell1"), [], "no main window behind the box")
+        access.close_dialog("OK")
+        self.assertEqual(program.process.wait(10), 0)
+
+    def test_a_folder_of_another_user_is_refused_with_a_message(self):
+        with XvfbDisplay() as display, Program(display) as program:
+            runtime = program.folder / "runtime"
+            os.chown(runtime, FOREIGN_UID, FOREIGN_UID)
+            self.refused(program, f'The folder "{runtime}" cannot hold the single-instance lock: '
+                                  "it belongs to another user.")
+
+    def test_a_folder_open_to_others_is_refused_with_a_message(self):
+        with XvfbDisplay() as display, Program(display) as program:
+            runtime = program.folder / "runtime"
+            runtime.chmod(0o777)
+            self.refused(program, "other users have access to it.")
+
+    def test_a_symbolic_link_is_refused_with_a_message(self):
+        with XvfbDisplay() as display, Program(display) as program:
+            link = program.folder / "runtime-link"
+            link.symlink_to(program.folder / "runtime")
+            program.extra_env["XDG_RUNTIME_DIR"] = str(link)
+            self.refused(program, "it is a symbolic link.")
+
+    def without_runtime_folder(self, program):
+        home = program.folder / "home"
+        home.mkdir()
+        program.extra_env.update({"XDG_RUNTIME_DIR": None, "XDG_CACHE_HOME": None,
+                                  "HOME": str(home)})
+        return home / ".cache" / "glyphwell"
+
+    def test_without_a_runtime_folder_a_private_folder_in_the_home_cache_serves(self):
+        with XvfbDisplay() as display, Program(display) as program:
+            folder = self.without_runtime_folder(program)
+            program.start()
+            self.assertEqual(stat.S_IMODE(folder.stat().st_mode), 0o700)
+            self.assertEqual(folder.stat().st_uid, os.getuid())
+            self.assertEqual(program.start_second(timeout=10), 0)
+            self.assertIsNone(program.process.poll())
+
+    def test_without_a_runtime_folder_a_foreign_cache_folder_is_refused(self):
+        with XvfbDisplay() as display, Program(display) as program:
+            folder = self.without_runtime_folder(program)
+            folder.mkdir(parents=True, mode=0o700)
+            os.chown(folder, FOREIGN_UID, FOREIGN_UID)
+            self.refused(program, "it belongs to another user.")
+
+
 class StartUpErrors(unittest.TestCase):
     def test_a_broken_token_cache_gives_one_error_box_and_the_window_still_shows(self):
         with XvfbDisplay() as display, Program(display, files={"set.dat": "token=abc\r\ntime=soon\r\n"}) as program:
