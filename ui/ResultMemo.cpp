@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QTextOption>
 #include <algorithm>
+#include <memory>
 
 namespace glyphwell {
 namespace {
@@ -109,9 +110,9 @@ QString ResultMemo::TextBetween(int start, int end) const {
 QMimeData* ResultMemo::createMimeDataFromSelection() const {
     const QTextCursor cursor = textCursor();
     // Ownership passes to the caller, as the override's contract says.
-    auto* data = new QMimeData;
-    data->setText(TextBetween(cursor.selectionStart(), cursor.selectionEnd()));
-    return data;
+    auto mime = std::make_unique<QMimeData>();
+    mime->setText(TextBetween(cursor.selectionStart(), cursor.selectionEnd()));
+    return mime.release();
 }
 
 }  // namespace glyphwell

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/Base64Layout.h"
+#include "common/HugePagesBuffer.h"
 #include "imaging/Base64Avx2.h"
 #include "imaging/Base64LineFeeder.h"
-#include "common/HugePagesBuffer.h"
 #include "service/RecognitionPayload.h"
 #include "service/RecognitionPayloadLines.h"
 #include "tests/imaging/RandomBytes.h"

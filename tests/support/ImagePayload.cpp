@@ -3,9 +3,9 @@
 #include <array>
 
 #include "common/Base64Layout.h"
+#include "common/HugePages.h"
 #include "imaging/Base64LineFeeder.h"
 #include "imaging/BitmapFileWriterPieces.h"
-#include "common/HugePages.h"
 #include "tests/support/Base64Lines.h"
 
 namespace glyphwell {
