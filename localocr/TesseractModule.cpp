@@ -1,6 +1,7 @@
 // The Tesseract module: the one place that links Tesseract and Leptonica. The program
 // opens it at the first local recognition (LocalOcrModule_posix.cpp); tests and benchmarks
 // may link it directly.
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
@@ -27,6 +28,11 @@ class Engine {
 public:
     std::string Recognise(const GlyphwellOcrRequest& request) {
         Start(request.dataFolder, request.languages);
+        // Tesseract asks OpenMP for four threads whatever the machine is doing; on a busy
+        // machine they wait for each other and a recognition takes several times longer.
+        // Dynamic teams shrink to the cores that are free. Set per call: the setting
+        // belongs to the calling thread, and each press may come from another one.
+        omp_set_dynamic(1);
         api_->SetImage(request.pixels, request.width, request.height, 1, request.bytesPerLine);
         tesseract::ETEXT_DESC monitor;
         if (request.deadlineMilliseconds > 0) {
