@@ -7,27 +7,13 @@
 namespace glyphwell {
 namespace {
 
-// The code point of the well-formed sequence at `at`, or 0 for a byte that begins none
-// (with its length in `length`: 1 for such a byte).
+// The code point at `at` (U+FFFD, which is not CJK, for a byte that starts no sequence).
 char32_t CodeAt(std::string_view text, std::size_t at, std::size_t& length) {
-    length = Utf8SequenceLength(text.substr(at));
-    if (length == 0) {
-        length = 1;
+    if (at >= text.size()) {
+        length = 0;
         return 0;
     }
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    switch (length) {
-        case 1:
-            return byte(0);
-        case 2:
-            return (char32_t{byte(0)} & 0x1F) << 6 | (byte(1) & 0x3F);
-        case 3:
-            return (char32_t{byte(0)} & 0x0F) << 12 | (char32_t{byte(1)} & 0x3F) << 6 |
-                   (byte(2) & 0x3F);
-        default:
-            return (char32_t{byte(0)} & 0x07) << 18 | (char32_t{byte(1)} & 0x3F) << 12 |
-                   (char32_t{byte(2)} & 0x3F) << 6 | (byte(3) & 0x3F);
-    }
+    return DecodeUtf8Sequence(text.substr(at), length);
 }
 
 bool IsSpace(char c) {

@@ -38,19 +38,8 @@ std::u32string CodePointsWithoutSpaces(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         std::string_view rest = line;
         while (!rest.empty()) {
-            std::size_t length = Utf8SequenceLength(rest);
-            char32_t code = 0xFFFD;
-            if (length == 0) {
-                length = 1;
-            } else {
-                code = static_cast<unsigned char>(rest[0]);
-                if (length > 1) {
-                    code &= 0x7F >> length;
-                    for (std::size_t i = 1; i < length; ++i) {
-                        code = code << 6 | (static_cast<unsigned char>(rest[i]) & 0x3F);
-                    }
-                }
-            }
+            std::size_t length = 0;
+            const char32_t code = DecodeUtf8Sequence(rest, length);
             if (code != U' ' && code != U'\t' && code != U'\r' && code != U'\n') {
                 codes.push_back(code);
             }
