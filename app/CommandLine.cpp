@@ -88,9 +88,8 @@ std::string UsageText(std::string_view programName) {
                  std::string(RecognitionKinds[i].text) + "\n";
     }
     const std::string name(programName);
-    return "Usage: " + name + "                       open the window\n" +
-           "       " + name + " --recognize PICTURE [--kind N]\n" +
-           "       " + name + " --help | --version\n\n" +
+    return "Usage: " + name + "                       open the window\n" + "       " + name +
+           " --recognize PICTURE [--kind N]\n" + "       " + name + " --help | --version\n\n" +
            "  --recognize PICTURE  print the text lines of a JPEG, PNG, GIF or BMP file on\n"
            "                       standard output (UTF-8, one a line). With an AppID or a\n"
            "                       token in the settings beside the program, the cloud\n"
