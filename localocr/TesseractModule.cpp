@@ -77,7 +77,7 @@ private:
         auto api = std::make_unique<tesseract::TessBaseAPI>();
         // Tesseract's own notes ("Estimating resolution as ...") would land on the
         // program's stderr, which the command line keeps for its messages.
-        api->SetVariable("debug_file", "/dev/null");
+        api->SetVariable("debug_file", GLYPHWELL_NULL_DEVICE);
         if (api->Init(dataFolder.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
             throw RecognitionFailure{EngineNotStartedMessage(dataFolder)};
         }
