@@ -1,10 +1,6 @@
 #include <QApplication>
 
-#include "service/HttpsExchange.h"
-#include "service/RecognitionKinds.h"
-#include "service/RecognitionPayload.h"
-#include "service/ResultExtraction.h"
-#include "service/ServiceConstants.h"
+#include "service/RecognitionEngine.h"
 #include "ui/BlockingCall.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"
@@ -44,36 +40,24 @@ void TForm1::Button2Click() {
         Button_GetTokenClick();
     }
     // No picture (or one without pixels) gives no payload: the press ends with the message.
-    const PreviewBitmap* picture =
-        previewPicture_ && !previewPicture_->IsEmpty() ? &*previewPicture_ : nullptr;
-    if (picture == nullptr) {
-        imageBase64_.clear();
+    if (!previewPicture_ || previewPicture_->IsEmpty()) {
+        client_.ClearPayloadText();
         ShowPlainMessage(QStringLiteral("请先粘贴或者导入图片"));
         return;
     }
 
-    std::string reply;
+    RecognitionOutcome outcome;
     {
         const RecognitionBusyState busy(Button2, *this);
-        // The payload and the body in one pass over the picture, the file image never held
-        // whole. The new payload takes the place of the previous one (its storage reused), so
-        // at the peak only the payload and the body are held besides the picture.
-        const PageBuffer body = BuildRecognitionRequest(picture, imageBase64_);
         const int kind = ComboBox1.currentIndex();
         setWindowTitle(ComboBox1.currentText() + QStringLiteral(" 接口:") + QString::number(kind));
-        // The token goes into the query exactly as the field holds it.
-        const std::string pathAndQuery = std::string(RecognitionKinds.at(kind).endpointPath) +
-                                         "?access_token=" + Edit_Token.text().toStdString();
-        const ServiceEndpoint endpoint = ServiceEndpointFromEnvironment();
-        reply = RunWithoutInput([&] {
-            return PostHttpsText(
-                endpoint, HttpsPost{pathAndQuery, "application/x-www-form-urlencoded", body.View(),
-                                    RecognitionTimeout, RecognitionTimeout});
-        });
+        const std::string token = Edit_Token.text().toStdString();
+        RecognitionEngine& engine = client_;
+        outcome = RunWithoutInput([&] { return engine.Recognise(*previewPicture_, kind, token); });
     }
 
     QStringList lines;
-    for (const std::string& line : ExtractResultLines(reply)) {
+    for (const std::string& line : outcome.lines) {
         lines << QString::fromStdString(line);
     }
     Memo1.setPlainText(lines.join(QLatin1Char('\n')));
