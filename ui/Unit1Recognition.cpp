@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "service/EngineChoice.h"
 #include "service/RecognitionEngine.h"
 #include "ui/BlockingCall.h"
 #include "ui/MessageBoxes.h"
@@ -36,7 +37,11 @@ private:
 
 void TForm1::Button2Click() {
     Memo1.clear();
-    if (Edit_Token.text().isEmpty()) {
+    // Without a token and an AppID the token request could only fail: the built-in
+    // recogniser reads the picture instead, and nothing is sent.
+    const bool local =
+        UsesBuiltInEngine(Edit_Token.text().toStdString(), Edit_AppID.text().toStdString());
+    if (!local && Edit_Token.text().isEmpty()) {
         Button_GetTokenClick();
     }
     // No picture (or one without pixels) gives no payload: the press ends with the message.
@@ -52,7 +57,8 @@ void TForm1::Button2Click() {
         const int kind = ComboBox1.currentIndex();
         setWindowTitle(ComboBox1.currentText() + QStringLiteral(" 接口:") + QString::number(kind));
         const std::string token = Edit_Token.text().toStdString();
-        RecognitionEngine& engine = client_;
+        RecognitionEngine& engine = local ? static_cast<RecognitionEngine&>(localEngine_)
+                                          : static_cast<RecognitionEngine&>(client_);
         outcome = RunWithoutInput([&] { return engine.Recognise(*previewPicture_, kind, token); });
     }
 
@@ -61,6 +67,9 @@ void TForm1::Button2Click() {
         lines << QString::fromStdString(line);
     }
     Memo1.setPlainText(lines.join(QLatin1Char('\n')));
+    if (local) {
+        SetStatusText(QStringLiteral("本地识别完成（未设置 AppID，未使用云端服务）"));
+    }
 }
 
 }  // namespace glyphwell
