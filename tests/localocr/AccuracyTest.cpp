@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "localocr/LocalRecognizer.h"
 #include "localocr/TesseractModule.h"
@@ -54,6 +56,44 @@ TEST(LocalAccuracy, PerTextSize) {
     std::fflush(stdout);
     for (const auto& [size, mean] : withPreparation) {
         EXPECT_GE(mean.Value(), size >= 14 ? 0.95 : 0.90) << size << " px";
+    }
+}
+
+// What each preparation step adds on its own (slow: five recognitions a picture). Run with
+// --gtest_also_run_disabled_tests --gtest_filter=LocalAccuracy.*EachStep*
+TEST(LocalAccuracy, DISABLED_EachStep) {
+    const glyphwell::testing::TemporaryFolder folder;
+    const std::vector<testing::CorpusPicture> corpus = testing::RenderCorpus(folder.Path());
+    const PreparationSteps all;
+    const PreparationSteps none{false, false, false};
+    const std::vector<std::pair<const char*, PreparationSteps>> variants{
+        {"all", all},
+        {"none", none},
+        {"invert", {true, false, false}},
+        {"upscale", {false, true, false}},
+        {"margin", {false, false, true}},
+    };
+    std::map<int, std::vector<Mean>> means;
+    for (const testing::CorpusPicture& entry : corpus) {
+        std::vector<Mean>& row = means[entry.pixelSize];
+        row.resize(variants.size());
+        for (std::size_t i = 0; i < variants.size(); ++i) {
+            const LocalRecognizer recognizer(&glyphwell_ocr_recognize_v1, variants[i].second);
+            row[i].Add(
+                testing::CharacterAccuracy(recognizer.Recognise(entry.picture), entry.lines));
+        }
+    }
+    std::printf("size ");
+    for (const auto& [name, steps] : variants) {
+        std::printf(" %8s", name);
+    }
+    std::printf("\n");
+    for (const auto& [size, row] : means) {
+        std::printf("%2d px", size);
+        for (const Mean& mean : row) {
+            std::printf(" %7.1f%%", 100 * mean.Value());
+        }
+        std::printf("\n");
     }
 }
 
