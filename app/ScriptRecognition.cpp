@@ -10,6 +10,7 @@
 #include "localocr/LocalRecognizer.h"
 #include "service/EngineChoice.h"
 #include "service/RecognitionClient.h"
+#include "service/TokenRenewal.h"
 #include "store/Credentials.h"
 #include "store/LocalClock.h"
 #include "store/TokenCache.h"
@@ -35,6 +36,27 @@ std::string FetchAndCacheToken(const RecognitionClient& client, const Credential
     return *token;
 }
 
+// set.dat, for the renewal of a token the service refuses, as the window renews it.
+class ScriptTokenKeeper final : public TokenKeeper {
+public:
+    ScriptTokenKeeper(const RecognitionClient& client, const Credentials& credentials)
+        : client_(client), credentials_(credentials) {}
+
+    void Forget() override { SaveTokenCache(TokenCachePath(), {}, LocalSecondsNow()); }
+
+    std::optional<std::string> Renew() override {
+        try {
+            return FetchAndCacheToken(client_, credentials_);
+        } catch (const Error&) {
+            return std::nullopt;  // the first reply stands, as in the window
+        }
+    }
+
+private:
+    const RecognitionClient& client_;
+    const Credentials& credentials_;
+};
+
 }  // namespace
 
 std::vector<std::string> RecognisePictureFile(const std::filesystem::path& file, int kind) {
@@ -48,7 +70,13 @@ std::vector<std::string> RecognisePictureFile(const std::filesystem::path& file,
     if (token.empty()) {
         token = FetchAndCacheToken(client, credentials);
     }
-    return client.Recognise(picture, kind, token).lines;
+    ScriptTokenKeeper keeper(client, credentials);
+    return RecogniseRenewingRefusedToken(
+               [&](std::string_view attemptToken) {
+                   return client.Recognise(picture, kind, attemptToken);
+               },
+               token, keeper)
+        .lines;
 }
 
 }  // namespace glyphwell

@@ -16,7 +16,9 @@ public:
                                  std::string_view token) override {
         static_cast<void>(kind);
         static_cast<void>(token);
-        return RecognitionOutcome{recognizer_.Recognise(picture)};
+        RecognitionOutcome outcome;
+        outcome.lines = recognizer_.Recognise(picture);
+        return outcome;
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "service/MultipartForm.h"
 #include "service/RecognitionKinds.h"
 #include "service/RecognitionPayload.h"
+#include "service/RefusedToken.h"
 #include "service/ResultExtraction.h"
 #include "service/ServiceConstants.h"
 #include "service/TokenExtraction.h"
@@ -41,7 +42,7 @@ RecognitionOutcome RecognitionClient::Recognise(const PreviewBitmap& picture, in
     const std::string reply =
         PostHttpsText(endpoint, HttpsPost{pathAndQuery, "application/x-www-form-urlencoded",
                                           body.View(), RecognitionTimeout, RecognitionTimeout});
-    return RecognitionOutcome{ExtractResultLines(reply)};
+    return RecognitionOutcome{ExtractResultLines(reply), RefusesToken(reply)};
 }
 
 }  // namespace glyphwell

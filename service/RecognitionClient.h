@@ -35,8 +35,8 @@ public:
                                           const LocalDateTime& clock) const;
 
     // Posts the picture to the kind's endpoint with the token in the query exactly as given,
-    // and returns the reply's result lines. Throws before anything is sent when the body
-    // cannot be built.
+    // and returns the reply's result lines and whether it refuses the token. Throws before
+    // anything is sent when the body cannot be built.
     RecognitionOutcome Recognise(const PreviewBitmap& picture, int kind,
                                  std::string_view token) override;
 

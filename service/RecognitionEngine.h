@@ -12,6 +12,8 @@ namespace glyphwell {
 struct RecognitionOutcome {
     // The result box's lines, in order (ExtractResultLines of a cloud reply).
     std::vector<std::string> lines;
+    // The service no longer accepts the access token it was given (RefusesToken).
+    bool tokenRefused = false;
 };
 
 // Turns a picture into text. The cloud service (RecognitionClient) is one engine; an engine

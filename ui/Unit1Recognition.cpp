@@ -2,6 +2,9 @@
 
 #include "service/EngineChoice.h"
 #include "service/RecognitionEngine.h"
+#include "service/TokenRenewal.h"
+#include "store/LocalClock.h"
+#include "store/TokenCache.h"
 #include "ui/BlockingCall.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"
@@ -33,6 +36,31 @@ private:
     TForm1& form_;
 };
 
+// The token field and set.dat, as the renewal of a token the service refuses needs them.
+class WindowTokenKeeper final : public TokenKeeper {
+public:
+    explicit WindowTokenKeeper(TForm1& form) : form_(form) {}
+
+    void Forget() override {
+        form_.Edit_Token.clear();
+        // No token, and its time already come: the next start leaves the field empty too.
+        SaveTokenCache(TokenCachePath(), {}, LocalSecondsNow());
+    }
+
+    // The token button's own request: its status texts, its message, the cache written.
+    std::optional<std::string> Renew() override {
+        form_.Button_GetTokenClick();
+        if (form_.Edit_Token.text().isEmpty()) {
+            return std::nullopt;
+        }
+        form_.SetStatusText(QStringLiteral("正在识别请稍候..."));  // the repeat follows
+        return form_.Edit_Token.text().toStdString();
+    }
+
+private:
+    TForm1& form_;
+};
+
 }  // namespace
 
 void TForm1::Button2Click() {
@@ -56,10 +84,19 @@ void TForm1::Button2Click() {
         const RecognitionBusyState busy(Button2, *this);
         const int kind = ComboBox1.currentIndex();
         setWindowTitle(ComboBox1.currentText() + QStringLiteral(" 接口:") + QString::number(kind));
-        const std::string token = Edit_Token.text().toStdString();
-        RecognitionEngine& engine = local ? static_cast<RecognitionEngine&>(localEngine_)
-                                          : static_cast<RecognitionEngine&>(client_);
-        outcome = RunWithoutInput([&] { return engine.Recognise(*previewPicture_, kind, token); });
+        const PreviewBitmap& picture = *previewPicture_;
+        if (local) {
+            RecognitionEngine& engine = localEngine_;
+            outcome = RunWithoutInput([&] { return engine.Recognise(picture, kind, {}); });
+        } else {
+            RecognitionEngine& engine = client_;
+            WindowTokenKeeper keeper(*this);
+            outcome = RecogniseRenewingRefusedToken(
+                [&](std::string_view token) {
+                    return RunWithoutInput([&] { return engine.Recognise(picture, kind, token); });
+                },
+                Edit_Token.text().toStdString(), keeper);
+        }
     }
 
     QStringList lines;

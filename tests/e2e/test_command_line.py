@@ -97,6 +97,15 @@ class CommandLine(unittest.TestCase):
         result = self.run_program("--recognize", str(self.folder / "text.png"))
         self.assertEqual(result.stdout.decode("utf-8"), "again\n")
         self.assertEqual([r["path"] for r in self.service.requests()], [TOKEN_PATH, HANDWRITING, GENERAL])
+        # A token the service no longer accepts is renewed once, as in the window.
+        self.service.reset()
+        self.service.revoke_token(TOKEN)
+        self.service.queue_reply(TOKEN_PATH, body='{"access_token":"24.renewed"}')
+        self.service.queue_reply(GENERAL, body='{"words_result":[{"words":"renewed"}]}')
+        result = self.run_program("--recognize", str(self.folder / "text.png"))
+        self.assertEqual((result.returncode, result.stdout.decode("utf-8")), (0, "renewed\n"))
+        self.assertEqual([r["target"] for r in self.service.requests()], [
+            f"{GENERAL}?access_token={TOKEN}", TOKEN_PATH, f"{GENERAL}?access_token=24.renewed"])
 
     def test_failures_give_the_message_and_a_failure_status(self):
         damaged = self.folder / "damaged.png"
