@@ -104,13 +104,8 @@ Engine& TheEngine() {
 }  // namespace
 }  // namespace glyphwell
 
-// The module's one export (the build hides every other symbol).
-#if defined(_WIN32)
-#define GLYPHWELL_OCR_EXPORT __declspec(dllexport)
-#else
-#define GLYPHWELL_OCR_EXPORT __attribute__((visibility("default")))
-#endif
-
+// The module's one export (the build hides every other symbol); GLYPHWELL_OCR_EXPORT is
+// the platform's export attribute, defined by the build.
 extern "C" GLYPHWELL_OCR_EXPORT int glyphwell_ocr_recognize_v1(const GlyphwellOcrRequest* request,
                                                                GlyphwellOcrSink sink,
                                                                void* context) {
