@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "capture/ScreenOverlays.h"
 #include "capture/SelectionLogic.h"
 #include "imaging/PreviewBitmap.h"
 #include "localocr/LocalEngine.h"
@@ -40,7 +41,10 @@ public:
     void FormCreate();
 
     // Capture: the overlay runs modally and writes the preview through SetPreviewPicture.
-    void CaptureRegion();
+    // On a Wayland desktop the overlays show the portal's picture: `prepared` is a capture
+    // prepared beforehand (the click prepares it while the window is away), else one is
+    // prepared here.
+    void CaptureRegion(std::optional<DesktopCapture> prepared = std::nullopt);
 
     // The preview picture of Image1 (nothing at start).
     const std::optional<PreviewBitmap>& PreviewPicture() const { return previewPicture_; }
@@ -113,6 +117,8 @@ private:
     void BindEvents();
     void LoadSettings();
     void LoadTokenCache();
+    // The overlay's ways to the preview, the plain message and the error report.
+    void WireOverlay(TfrmLayered& overlay);
 
     QLabel statusPanel_;  // the one stretching panel of StatusBar1
     std::optional<PreviewBitmap> previewPicture_;
