@@ -10,10 +10,11 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import TOOLS, Accessibility, Clipboard, Program, XvfbDisplay, _wait_until
+from harness import Accessibility, Clipboard, Program, XvfbDisplay, _wait_until
 
-sys.path.insert(0, str(TOOLS))
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "localocr"))
+ROOT = Path(__file__).resolve().parents[2]
+sys.path.append(str(ROOT / "tools"))  # the test service's client, where it is not beside us
+sys.path.insert(0, str(ROOT / "tests" / "localocr"))
 from make_corpus import CAPTURE_LINES, render  # noqa: E402
 from ocr_service_client import OcrTestService  # noqa: E402
 
