@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/Errors.h"
+#include "common/HexDigits.h"
 #include "service/CurlFailure.h"
 #include "service/CurlHandles.h"
 #include "service/CurlLibrary.h"
@@ -38,16 +39,14 @@ std::string RequestTarget(std::string_view pathAndQuery) {
     if (pathAndQuery.empty()) {
         return "/";
     }
-    static constexpr std::array<char, 16> Hex{'0', '1', '2', '3', '4', '5', '6', '7',
-                                              '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
     std::string target;
     target.reserve(pathAndQuery.size());
     for (const char c : pathAndQuery) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 0x20 || byte == 0x7F) {
             target += '%';
-            target += Hex[byte >> 4];
-            target += Hex[byte & 0x0F];
+            target += UpperHexDigit(byte >> 4);
+            target += UpperHexDigit(byte);
         } else {
             target += c;
         }

@@ -37,7 +37,9 @@ public:
     ~TForm1() override;
 
     // The creation handler; start-up calls it once, after the constructor, before the
-    // window is shown. An exception leaves after steps 1 to 3 have run.
+    // window is shown. It sets the product's name and the window title before it reads
+    // Config.ini and then set.dat, so when a read throws, the window still carries its
+    // title, and a failed Config.ini read leaves the token field empty.
     void FormCreate();
 
     // Capture: the overlay runs modally and writes the preview through SetPreviewPicture.
@@ -53,9 +55,6 @@ public:
     // Panel 0 of StatusBar1.
     QString StatusText() const;
     void SetStatusText(const QString& text);
-
-    // The payload text of the latest recognition press.
-    const std::string& ImageBase64() const { return client_.PayloadText(); }
 
 private:
     // Declared first so that it outlives the combo box that draws with it.

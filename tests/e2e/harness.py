@@ -16,7 +16,6 @@ import time
 from pathlib import Path
 
 BINARY = Path(os.environ.get("GLYPHWELL_BINARY", Path(__file__).resolve().parents[2] / "build" / "glyphwell"))
-TOOLS = Path(__file__).resolve().parents[2] / "tools"
 
 
 def _wait_until(predicate, timeout, interval=0.05, what="condition"):
@@ -27,6 +26,18 @@ def _wait_until(predicate, timeout, interval=0.05, what="condition"):
             return value
         time.sleep(interval)
     raise TimeoutError(f"timed out waiting for {what}")
+
+
+def _stays_true(predicate, period, interval=0.05, what="condition"):
+    """For "nothing else happens" checks: the predicate holds at every poll for the whole
+    period, and the first poll where it does not fails at once."""
+    deadline = time.monotonic() + period
+    while True:
+        if not predicate():
+            raise AssertionError(f"no longer true: {what}")
+        if time.monotonic() >= deadline:
+            return
+        time.sleep(interval)
 
 
 class XvfbDisplay:
@@ -88,6 +99,15 @@ class XvfbDisplay:
         self.run("/usr/bin/import", "-window", "root", str(path))
         return Path(path)
 
+    def pixels(self, points):
+        """The RGB colours of the screen at the given (x, y) points, from one screenshot."""
+        from PIL import Image  # only the tests that read the screen need Pillow
+
+        with tempfile.TemporaryDirectory(prefix="glyphwell-shot-") as folder:
+            with Image.open(self.screenshot(Path(folder) / "screen.png")) as shot:
+                rgb = shot.convert("RGB")
+                return [rgb.getpixel(point) for point in points]
+
     def show_picture(self, picture_path):
         """A known "desktop": ImageMagick's display showing the picture at (0, 0), no border.
         Returns the process; start it before the program so that it stays beneath."""
@@ -96,7 +116,15 @@ class XvfbDisplay:
              str(picture_path)], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         _wait_until(lambda: self.xdotool("search", "--onlyvisible", "--class", "display",
                                          check=False), 15, what="the picture window")
-        time.sleep(0.3)
+        # Mapped is not yet drawn: wait until the screen's corners show the picture's.
+        from PIL import Image
+
+        with Image.open(picture_path) as picture:
+            rgb = picture.convert("RGB")
+            corners = [(0, 0), (rgb.width - 1, rgb.height - 1)]
+            expected = [rgb.getpixel(point) for point in corners]
+        _wait_until(lambda: self.pixels(corners) == expected, 15, interval=0.1,
+                    what="the picture on the screen")
         return process
 
 
@@ -246,11 +274,21 @@ class Accessibility:
                 ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=launcher_env,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             atexit.register(Accessibility._stop_launcher, runtime)
-            time.sleep(0.5)
+            _wait_until(Accessibility._bus_launched, 15, what="the accessibility bus launcher")
         import pyatspi  # imported late: it connects to the bus when imported
         self.pyatspi = pyatspi
         self.program = program
         program.extra_env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+
+    @staticmethod
+    def _bus_launched():
+        """The launcher owns its name on the session bus. Asked without starting anything:
+        a call to the name itself could have D-Bus start a second launcher."""
+        answer = subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+            capture_output=True, check=False, timeout=10)
+        return answer.returncode == 0 and b"boolean true" in answer.stdout
 
     @staticmethod
     def _stop_launcher(runtime):

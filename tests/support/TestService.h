@@ -13,7 +13,7 @@ namespace glyphwell::testing {
 
 class ChildProcess;
 
-// One answer of the test service (tools/ocr_test_service.py).
+// One answer of the test service (tests/support/ocr_test_service.py).
 struct TestReply {
     enum class Framing { ContentLength, Chunked, Close };
 

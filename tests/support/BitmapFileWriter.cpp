@@ -1,7 +1,7 @@
-#include "imaging/BitmapFileWriter.h"
+#include "tests/support/BitmapFileWriter.h"
 
+#include "common/HugePages.h"
 #include "imaging/BitmapFileWriterPieces.h"
-#include "imaging/HugePages.h"
 
 namespace glyphwell {
 

@@ -1,8 +1,8 @@
-#include "service/RecognitionBody.h"
+#include "tests/support/RecognitionBody.h"
 
 #include <array>
 
-#include "imaging/HugePages.h"
+#include "common/HugePages.h"
 #include "service/FormEncodingTable.h"
 
 namespace glyphwell {
