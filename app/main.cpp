@@ -1,7 +1,12 @@
 #include <QIcon>
 
 #include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string_view>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "app/GlyphwellApplication.h"
 #include "app/SingleInstance.h"
 #include "capture/LayeredWindow.h"
@@ -14,8 +19,15 @@
 
 using namespace glyphwell;
 
-// The command line is not read, and the exit code is 0 whatever happens.
-int main(int, char** argv) {
+// Without arguments: the window, whose exit code is 0 whatever happens. With arguments: a
+// script's request (--recognize, --help, --version), run without a window, a display or
+// the single-instance lock.
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+        const std::string programName = std::filesystem::path(argv[0]).filename().string();
+        return RunCommandLine(programName, arguments, std::cout, std::cerr);
+    }
     // A second instance ends silently; a lock that cannot be made is reported, once the
     // application can show a message box, so that nobody is kept out without a word.
     std::exception_ptr lockFailure;

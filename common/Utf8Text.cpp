@@ -54,6 +54,41 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
+char32_t DecodeUtf8Sequence(std::string_view bytes, std::size_t& length) {
+    length = Utf8SequenceLength(bytes);
+    if (length == 0) {
+        length = 1;
+        return U'\uFFFD';
+    }
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (length == 1) {
+        return byte(0);
+    }
+    // The lead byte keeps 7 - length bits; each continuation byte adds 6.
+    char32_t code = byte(0) & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        code = code << 6 | (byte(i) & 0x3Fu);
+    }
+    return code;
+}
+
+std::u16string Utf16FromUtf8(std::string_view text) {
+    std::u16string result;
+    result.reserve(text.size());
+    while (!text.empty()) {
+        std::size_t length = 0;
+        const char32_t code = DecodeUtf8Sequence(text, length);
+        if (code >= 0x10000) {
+            result += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            result += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            result += static_cast<char16_t>(code);
+        }
+        text.remove_prefix(length);
+    }
+    return result;
+}
+
 void AppendUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {
         out += static_cast<char>(code);

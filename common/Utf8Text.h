@@ -13,6 +13,13 @@ std::size_t Utf8SequenceLength(std::string_view bytes);
 // True when all of the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 
+// The code point of the well-formed sequence at the start of the bytes, its length in
+// `length`; for a byte that starts none, U+FFFD with a length of 1. Not for empty bytes.
+char32_t DecodeUtf8Sequence(std::string_view bytes, std::size_t& length);
+
+// The text in UTF-16; each byte that starts no well-formed sequence becomes U+FFFD.
+std::u16string Utf16FromUtf8(std::string_view text);
+
 // Appends the UTF-8 form of a code point (which the caller keeps at most U+10FFFF).
 void AppendUtf8(std::string& out, char32_t code);
 

@@ -4,11 +4,14 @@
 #include <cerrno>
 #include <fstream>
 #include <new>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "common/Errors.h"
 #include "common/FileMessages.h"
+#include "imaging/BmpDecoder.h"
+#include "imaging/DecoderLimits.h"
 #include "imaging/GifDecoder.h"
 #include "imaging/JpegDecoder.h"
 #include "imaging/PngDecoder.h"
@@ -81,15 +84,41 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& file) {
     }
 }
 
-}  // namespace
-
-PreviewBitmap LoadPictureFile(const std::filesystem::path& file, PictureKind kind) {
-    std::vector<std::uint8_t> bytes;
+std::vector<std::uint8_t> ReadPictureBytes(const std::filesystem::path& file) {
     try {
-        bytes = ReadWholeFile(file);
+        return ReadWholeFile(file);
     } catch (const std::bad_alloc&) {
         throw Error("Not enough memory to read the file \"" + PathUtf8(file) + "\"");
     }
+}
+
+bool StartsWith(const std::vector<std::uint8_t>& bytes, std::string_view magic) {
+    return bytes.size() >= magic.size() &&
+           std::equal(magic.begin(), magic.end(), bytes.begin(),
+                      [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
+}
+
+}  // namespace
+
+PreviewBitmap LoadPictureFileByContent(const std::filesystem::path& file) {
+    const std::vector<std::uint8_t> bytes = ReadPictureBytes(file);
+    if (StartsWith(bytes, "\xFF\xD8")) {
+        return DecodeJpeg(bytes);
+    }
+    if (StartsWith(bytes, "\x89PNG")) {
+        return DecodePng(bytes);
+    }
+    if (StartsWith(bytes, "GIF8")) {
+        return DecodeGif(bytes);
+    }
+    if (StartsWith(bytes, "BM")) {
+        return DecodeBmp(bytes);
+    }
+    throw Error(NotThisFormatMessage("JPEG, PNG, GIF or BMP", bytes));
+}
+
+PreviewBitmap LoadPictureFile(const std::filesystem::path& file, PictureKind kind) {
+    const std::vector<std::uint8_t> bytes = ReadPictureBytes(file);
     switch (kind) {
         case PictureKind::Jpeg:
             return DecodeJpeg(bytes);

@@ -17,4 +17,9 @@ inline constexpr std::uintmax_t MaxPictureFileBytes = std::uintmax_t{1} << 30;
 // read, and the decoder's Error when it does not decode.
 PreviewBitmap LoadPictureFile(const std::filesystem::path& file, PictureKind kind);
 
+// Reads the whole file and decodes it by what its first bytes say it is: JPEG, PNG, GIF or
+// BMP, whatever its name. Throws like LoadPictureFile, and
+// Error("Not a JPEG, PNG, GIF or BMP file: starts with 0x.. 0x..") for anything else.
+PreviewBitmap LoadPictureFileByContent(const std::filesystem::path& file);
+
 }  // namespace glyphwell

@@ -16,6 +16,7 @@
 #include "capture/ScreenOverlays.h"
 #include "capture/SelectionLogic.h"
 #include "imaging/PreviewBitmap.h"
+#include "localocr/LocalEngine.h"
 #include "service/RecognitionClient.h"
 #include "ui/KindItemDelegate.h"
 #include "ui/OpenDialog.h"
@@ -122,6 +123,7 @@ private:
     QLabel statusPanel_;  // the one stretching panel of StatusBar1
     std::optional<PreviewBitmap> previewPicture_;
     RecognitionClient client_;
+    LocalEngine localEngine_;  // when no token and no AppID are set
     // The capture's selection, kept from one overlay to the next: a release on an overlay
     // that saw no press uses the start point the previous capture left.
     SelectionStart captureSelection_;

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "service/EngineChoice.h"
 #include "service/RecognitionEngine.h"
 #include "service/RecognitionPayload.h"
 #include "service/TokenRenewal.h"
@@ -65,7 +66,11 @@ private:
 
 void TForm1::Button2Click() {
     Memo1.clear();
-    if (Edit_Token.text().isEmpty()) {
+    // Without a token and an AppID the token request could only fail: the built-in
+    // recogniser reads the picture instead, and nothing is sent.
+    const bool local =
+        UsesBuiltInEngine(Edit_Token.text().toStdString(), Edit_AppID.text().toStdString());
+    if (!local && Edit_Token.text().isEmpty()) {
         Button_GetTokenClick();
     }
     // No picture (or one without pixels) gives no payload: the press ends with the message.
@@ -79,14 +84,19 @@ void TForm1::Button2Click() {
         const RecognitionBusyState busy(Button2, *this);
         const int kind = ComboBox1.currentIndex();
         setWindowTitle(ComboBox1.currentText() + QStringLiteral(" 接口:") + QString::number(kind));
-        RecognitionEngine& engine = client_;
         const PreviewBitmap& picture = *previewPicture_;
-        WindowTokenKeeper keeper(*this);
-        outcome = RecogniseRenewingRefusedToken(
-            [&](std::string_view token) {
-                return RunWithoutInput([&] { return engine.Recognise(picture, kind, token); });
-            },
-            Edit_Token.text().toStdString(), keeper);
+        if (local) {
+            RecognitionEngine& engine = localEngine_;
+            outcome = RunWithoutInput([&] { return engine.Recognise(picture, kind, {}); });
+        } else {
+            RecognitionEngine& engine = client_;
+            WindowTokenKeeper keeper(*this);
+            outcome = RecogniseRenewingRefusedToken(
+                [&](std::string_view token) {
+                    return RunWithoutInput([&] { return engine.Recognise(picture, kind, token); });
+                },
+                Edit_Token.text().toStdString(), keeper);
+        }
     }
     // A picture too large for the service in every format was not sent.
     if (outcome.pictureTooLarge) {
@@ -100,6 +110,9 @@ void TForm1::Button2Click() {
         lines << QString::fromStdString(line);
     }
     Memo1.ShowText(lines.join(QLatin1Char('\n')));
+    if (local) {
+        SetStatusText(QStringLiteral("本地识别完成（未设置 AppID，未使用云端服务）"));
+    }
 }
 
 }  // namespace glyphwell

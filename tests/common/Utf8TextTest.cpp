@@ -41,5 +41,11 @@ TEST(AppendUtf8, WritesEachLengthClass) {
     EXPECT_TRUE(IsValidUtf8(out));
 }
 
+TEST(Utf16FromUtf8, EachLengthClassAndBadBytes) {
+    EXPECT_EQ(Utf16FromUtf8("A\xC3\xA9\xE8\xAF\x86\xF0\x9F\x98\x80"), u"A\u00E9\u8BC6\U0001F600");
+    EXPECT_EQ(Utf16FromUtf8("a\xFF\xE6\x96"), u"a\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(Utf16FromUtf8(""), u"");
+}
+
 }  // namespace
 }  // namespace glyphwell

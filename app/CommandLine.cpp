@@ -1,0 +1,140 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <exception>
+#include <vector>
+
+#include "app/ScriptRecognition.h"
+#include "common/ErrorText.h"
+#include "common/ProductSettings.h"
+#include "service/RecognitionKinds.h"
+
+namespace glyphwell {
+namespace {
+
+constexpr int UsageStatus = 2;
+
+// "--name=value" or "--name value": the value, taken from the next argument if need be.
+std::optional<std::string_view> OptionValue(std::span<const std::string_view> arguments,
+                                            std::size_t& at, std::string_view name) {
+    const std::string_view argument = arguments[at];
+    if (argument == name) {
+        if (at + 1 >= arguments.size()) {
+            return std::nullopt;
+        }
+        return arguments[++at];
+    }
+    return argument.substr(name.size() + 1);
+}
+
+bool IsOption(std::string_view argument, std::string_view name) {
+    return argument == name ||
+           (argument.size() > name.size() && argument.substr(0, name.size()) == name &&
+            argument[name.size()] == '=');
+}
+
+}  // namespace
+
+std::optional<CommandLineRequest> ParseCommandLine(std::span<const std::string_view> arguments,
+                                                   std::string& problem) {
+    CommandLineRequest request;
+    bool recognize = false;
+    bool kindGiven = false;
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string_view argument = arguments[at];
+        if (argument == "--help" || argument == "-h") {
+            return CommandLineRequest{CommandLineRequest::Action::Help, {}, 0};
+        }
+        if (argument == "--version") {
+            return CommandLineRequest{CommandLineRequest::Action::Version, {}, 0};
+        }
+        if (IsOption(argument, "--recognize")) {
+            const auto value = OptionValue(arguments, at, "--recognize");
+            if (!value || value->empty()) {
+                problem = "--recognize needs a picture file";
+                return std::nullopt;
+            }
+            request.picture = std::string(*value);
+            recognize = true;
+        } else if (IsOption(argument, "--kind")) {
+            const auto value = OptionValue(arguments, at, "--kind");
+            int kind = -1;
+            const char* end = value ? value->data() + value->size() : nullptr;
+            if (!value || std::from_chars(value->data(), end, kind).ptr != end || kind < 0 ||
+                kind >= static_cast<int>(RecognitionKinds.size())) {
+                problem = "--kind needs a number from 0 to " +
+                          std::to_string(RecognitionKinds.size() - 1);
+                return std::nullopt;
+            }
+            request.kind = kind;
+            kindGiven = true;
+        } else {
+            problem = "unknown argument " + std::string(argument);
+            return std::nullopt;
+        }
+    }
+    if (!recognize) {
+        problem = kindGiven ? "--kind goes with --recognize" : "nothing to do";
+        return std::nullopt;
+    }
+    request.action = CommandLineRequest::Action::Recognize;
+    return request;
+}
+
+std::string UsageText(std::string_view programName) {
+    std::string kinds;
+    for (std::size_t i = 0; i < RecognitionKinds.size(); ++i) {
+        kinds += "                      " + std::to_string(i) + "  " +
+                 std::string(RecognitionKinds[i].text) + "\n";
+    }
+    const std::string name(programName);
+    return "Usage: " + name + "                       open the window\n" + "       " + name +
+           " --recognize PICTURE [--kind N]\n" + "       " + name + " --help | --version\n\n" +
+           "  --recognize PICTURE  print the text lines of a JPEG, PNG, GIF or BMP file on\n"
+           "                       standard output (UTF-8, one a line). With an AppID or a\n"
+           "                       token in the settings beside the program, the cloud\n"
+           "                       service reads it; otherwise the built-in recogniser does\n"
+           "                       and nothing is sent.\n"
+           "  --kind N             the cloud service's recognition kind (default 0):\n" +
+           kinds +
+           "  --help               show this text\n"
+           "  --version            show the version\n\n"
+           "Exit status: 0 when the picture was read, 1 when it was not (the reason on\n"
+           "standard error), 2 for arguments that are not understood.\n";
+}
+
+int RunCommandLine(std::string_view programName, std::span<const std::string_view> arguments,
+                   std::ostream& out, std::ostream& err) {
+    std::string problem;
+    const std::optional<CommandLineRequest> request = ParseCommandLine(arguments, problem);
+    if (!request) {
+        err << programName << ": " << problem << "\n"
+            << "Try '" << programName << " --help'.\n";
+        return UsageStatus;
+    }
+    switch (request->action) {
+        case CommandLineRequest::Action::Help:
+            out << UsageText(programName);
+            return 0;
+        case CommandLineRequest::Action::Version:
+            out << settings::ProductName << " " << settings::VersionText << "\n";
+            return 0;
+        case CommandLineRequest::Action::Recognize:
+            break;
+    }
+    try {
+        for (const std::string& line : RecognisePictureFile(request->picture, request->kind)) {
+            out << line << "\n";
+        }
+        out.flush();
+        return out ? 0 : 1;
+    } catch (...) {
+        const std::optional<std::string> text = ErrorReportText(std::current_exception());
+        if (text) {
+            err << *text << "\n";
+        }
+        return 1;
+    }
+}
+
+}  // namespace glyphwell

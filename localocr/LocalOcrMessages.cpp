@@ -1,0 +1,24 @@
+#include "localocr/LocalOcrMessages.h"
+
+namespace glyphwell {
+
+std::string MissingLanguageDataMessage(std::string_view file, std::string_view package) {
+    return "本地识别缺少语言数据 " + std::string(file) + "，请安装软件包 " + std::string(package) +
+           "。";
+}
+
+std::string EngineNotLoadedMessage(std::string_view reason) {
+    return "无法加载本地识别引擎（" + std::string(reason) + "），请安装软件包 libtesseract5。";
+}
+
+std::string EngineNotStartedMessage(std::string_view dataFolder) {
+    return "本地识别引擎无法读取语言数据（" + std::string(dataFolder) +
+           "），请重新安装软件包 tesseract-ocr-chi-sim 和 tesseract-ocr-eng。";
+}
+
+std::string PictureTooLargeMessage(long long width, long long height) {
+    return "图片过大（" + std::to_string(width) + "×" + std::to_string(height) +
+           "），本地识别最多处理 5000 万像素，请截取较小的区域。";
+}
+
+}  // namespace glyphwell

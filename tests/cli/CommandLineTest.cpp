@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+namespace glyphwell {
+namespace {
+
+using Action = CommandLineRequest::Action;
+
+struct ParseCase {
+    const char* label;
+    std::vector<std::string_view> arguments;
+    std::optional<CommandLineRequest> request;  // nothing: refused
+    std::string problem;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class Arguments : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(Arguments, AreReadOrRefusedWithTheReason) {
+    std::string problem;
+    const auto request = ParseCommandLine(GetParam().arguments, problem);
+    ASSERT_EQ(request.has_value(), GetParam().request.has_value()) << problem;
+    if (request) {
+        EXPECT_EQ(request->action, GetParam().request->action);
+        EXPECT_EQ(request->picture, GetParam().request->picture);
+        EXPECT_EQ(request->kind, GetParam().request->kind);
+    } else {
+        EXPECT_EQ(problem, GetParam().problem);
+    }
+}
+
+CommandLineRequest Recognize(std::string picture, int kind = 0) {
+    return {Action::Recognize, std::move(picture), kind};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Arguments,
+    testing::Values(
+        ParseCase{"Help", {"--help"}, CommandLineRequest{Action::Help, {}, 0}, ""},
+        ParseCase{"ShortHelp", {"-h"}, CommandLineRequest{Action::Help, {}, 0}, ""},
+        ParseCase{"HelpWins",
+                  {"--recognize", "a.png", "--help"},
+                  CommandLineRequest{Action::Help, {}, 0},
+                  ""},
+        ParseCase{"Version", {"--version"}, CommandLineRequest{Action::Version, {}, 0}, ""},
+        ParseCase{"Picture", {"--recognize", "a.png"}, Recognize("a.png"), ""},
+        ParseCase{"PictureWithEquals", {"--recognize=b c.png"}, Recognize("b c.png"), ""},
+        ParseCase{"KindAfter", {"--recognize", "a.png", "--kind", "3"}, Recognize("a.png", 3), ""},
+        ParseCase{"KindBefore", {"--kind=2", "--recognize", "a.png"}, Recognize("a.png", 2), ""},
+        ParseCase{"PictureNamedLikeAnOption", {"--recognize", "--kind"}, Recognize("--kind"), ""},
+        ParseCase{"NoPicture", {"--recognize"}, std::nullopt, "--recognize needs a picture file"},
+        ParseCase{
+            "EmptyPicture", {"--recognize="}, std::nullopt, "--recognize needs a picture file"},
+        ParseCase{"KindTooHigh",
+                  {"--recognize", "a", "--kind", "4"},
+                  std::nullopt,
+                  "--kind needs a number from 0 to 3"},
+        ParseCase{"KindNegative",
+                  {"--recognize", "a", "--kind=-1"},
+                  std::nullopt,
+                  "--kind needs a number from 0 to 3"},
+        ParseCase{"KindNotANumber",
+                  {"--recognize", "a", "--kind", "1x"},
+                  std::nullopt,
+                  "--kind needs a number from 0 to 3"},
+        ParseCase{"KindMissing",
+                  {"--recognize", "a", "--kind"},
+                  std::nullopt,
+                  "--kind needs a number from 0 to 3"},
+        ParseCase{"KindAlone", {"--kind", "1"}, std::nullopt, "--kind goes with --recognize"},
+        ParseCase{"Unknown", {"--recognise", "a"}, std::nullopt, "unknown argument --recognise"},
+        ParseCase{"Stray", {"picture.png"}, std::nullopt, "unknown argument picture.png"},
+        ParseCase{"PrefixIsNotTheOption",
+                  {"--recognizer=a"},
+                  std::nullopt,
+                  "unknown argument --recognizer=a"}));
+
+TEST(CommandLine, HelpAndVersionGoToStdoutRefusalsToStderr) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string_view> help{"--help"};
+    EXPECT_EQ(RunCommandLine("glyphwell", help, out, err), 0);
+    EXPECT_NE(out.str().find("glyphwell --recognize PICTURE [--kind N]"), std::string::npos);
+    EXPECT_NE(out.str().find("3  手写文字识别"), std::string::npos);
+    EXPECT_EQ(err.str(), "");
+
+    out.str("");
+    const std::vector<std::string_view> version{"--version"};
+    EXPECT_EQ(RunCommandLine("glyphwell", version, out, err), 0);
+    EXPECT_EQ(out.str(), "Glyphwell 1.04.20191101\n");
+
+    out.str("");
+    const std::vector<std::string_view> bad{"--frobnicate"};
+    EXPECT_EQ(RunCommandLine("glyphwell", bad, out, err), 2);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "glyphwell: unknown argument --frobnicate\nTry 'glyphwell --help'.\n");
+}
+
+}  // namespace
+}  // namespace glyphwell

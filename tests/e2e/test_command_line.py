@@ -1,0 +1,153 @@
+"""The command line end to end: `glyphwell --recognize PICTURE [--kind N]` run as a script
+would run it, with no display, beside the settings files of its own folder; the built-in
+recogniser when no keys are set (and nothing sent), the test service when they are."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+from PIL import Image
+
+from harness import BINARY
+
+ROOT = Path(__file__).resolve().parents[2]
+sys.path.append(str(ROOT / "tools"))  # the test service's client, where it is not beside us
+sys.path.insert(0, str(ROOT / "tests" / "localocr"))
+from make_corpus import CAPTURE_LINES, render  # noqa: E402
+from ocr_service_client import OcrTestService  # noqa: E402
+
+TOKEN_PATH = "/oauth/2.0/token"
+GENERAL = "/rest/2.0/ocr/v1/general_basic"
+HANDWRITING = "/rest/2.0/ocr/v1/handwriting"
+TOKEN = "24.6d5a1bTokenForTests.2592000.1572580800.282335-17000000"
+CONFIG = "[参数]\r\nAppID=Ab3dEf6hIj9kLm2nOp5qRs8t\r\nSecretKey=Zy1xWv4uTs7rQp0oNm3lKj6iHg9fEd2c\r\n"
+LOCAL_FILES = None  # no Config.ini, no set.dat
+
+
+def edit_distance(a, b):
+    previous = list(range(len(b) + 1))
+    for i, ca in enumerate(a, 1):
+        current = [i]
+        for j, cb in enumerate(b, 1):
+            current.append(min(previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (ca != cb)))
+        previous = current
+    return previous[-1]
+
+
+def accuracy(lines, truth):
+    got = "".join("".join(lines).split())
+    want = "".join("".join(truth).split())
+    return 1 - edit_distance(got, want) / len(want)
+
+
+class CommandLine(unittest.TestCase):
+    def setUp(self):
+        self.folder = Path(tempfile.mkdtemp(prefix="glyphwell-cli-"))
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.binary = self.folder / "glyphwell"
+        shutil.copy2(BINARY, self.binary)
+        self.service = OcrTestService()
+        self.addCleanup(self.service.stop)
+        render(CAPTURE_LINES, 14, "light", 600, 200).save(self.folder / "text.png")
+
+    def run_program(self, *arguments, env=None):
+        environment = {key: value for key, value in os.environ.items()
+                       if key not in ("DISPLAY", "WAYLAND_DISPLAY")}  # no display needed
+        environment.update(self.service.environment())
+        environment.update(env or {})
+        return subprocess.run([str(self.binary), *arguments], cwd=self.folder, env=environment,
+                              capture_output=True, timeout=120)
+
+    def assert_reads_the_text(self, picture):
+        result = self.run_program("--recognize", str(picture))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        lines = result.stdout.decode("utf-8").splitlines()
+        self.assertEqual(len(lines), len(CAPTURE_LINES), lines)
+        self.assertGreaterEqual(accuracy(lines, CAPTURE_LINES), 0.95, lines)
+        self.assertEqual(result.stderr, b"")
+
+    def test_without_keys_the_built_in_recogniser_reads_every_picture_kind(self):
+        self.assert_reads_the_text(self.folder / "text.png")
+        with Image.open(self.folder / "text.png") as picture:
+            picture.save(self.folder / "text.bmp")
+            picture.save(self.folder / "text.jpg", quality=95)
+            picture.convert("P", palette=Image.ADAPTIVE).save(self.folder / "picture.gif")
+        # Named as it is not: the content decides.
+        shutil.move(self.folder / "text.bmp", self.folder / "text-bitmap.png")
+        for picture in ("text-bitmap.png", "text.jpg", "picture.gif"):
+            with self.subTest(picture=picture):
+                self.assert_reads_the_text(self.folder / picture)
+        self.assertEqual(self.service.requests(), [])
+        self.assertFalse((self.folder / "set.dat").exists())
+
+    def test_with_keys_the_cloud_service_reads_it_and_the_token_is_cached(self):
+        (self.folder / "Config.ini").write_text(CONFIG, encoding="utf-8")
+        self.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
+        self.service.queue_reply(HANDWRITING, body='{"words_result":[{"words":"第一行"},{"words":"two"}]}')
+        result = self.run_program("--recognize", str(self.folder / "text.png"), "--kind", "3")
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stdout.decode("utf-8"), "第一行\ntwo\n")
+        self.assertEqual([r["path"] for r in self.service.requests()], [TOKEN_PATH, HANDWRITING])
+        self.assertTrue((self.folder / "set.dat").exists())
+        # The cached token is used by the next run: no token request.
+        self.service.queue_reply(GENERAL, body='{"words_result":[{"words":"again"}]}')
+        result = self.run_program("--recognize", str(self.folder / "text.png"))
+        self.assertEqual(result.stdout.decode("utf-8"), "again\n")
+        self.assertEqual([r["path"] for r in self.service.requests()], [TOKEN_PATH, HANDWRITING, GENERAL])
+        # A token the service no longer accepts is renewed once, as in the window.
+        self.service.reset()
+        self.service.revoke_token(TOKEN)
+        self.service.queue_reply(TOKEN_PATH, body='{"access_token":"24.renewed"}')
+        self.service.queue_reply(GENERAL, body='{"words_result":[{"words":"renewed"}]}')
+        result = self.run_program("--recognize", str(self.folder / "text.png"))
+        self.assertEqual((result.returncode, result.stdout.decode("utf-8")), (0, "renewed\n"))
+        self.assertEqual([r["target"] for r in self.service.requests()], [
+            f"{GENERAL}?access_token={TOKEN}", TOKEN_PATH, f"{GENERAL}?access_token=24.renewed"])
+
+    def test_failures_give_the_message_and_a_failure_status(self):
+        damaged = self.folder / "damaged.png"
+        damaged.write_bytes((self.folder / "text.png").read_bytes()[:200])
+        missing = self.folder / "missing.png"
+        not_a_picture = self.folder / "notes.png"
+        not_a_picture.write_text("hello", encoding="ascii")
+        cases = [
+            (damaged, "PNG"),
+            (missing, f'Cannot open file "{missing}"'),
+            (not_a_picture, "Not a JPEG, PNG, GIF or BMP file: starts with 0x68 0x65"),
+        ]
+        for picture, message in cases:
+            with self.subTest(picture=picture.name):
+                result = self.run_program("--recognize", str(picture))
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout, b"")
+                self.assertIn(message, result.stderr.decode("utf-8"))
+        self.assertEqual(self.service.requests(), [])
+
+    def test_missing_language_data_names_the_package(self):
+        empty = self.folder / "tessdata"
+        empty.mkdir()
+        result = self.run_program("--recognize", str(self.folder / "text.png"),
+                                  env={"TESSDATA_PREFIX": str(empty)})
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("请安装软件包 tesseract-ocr-chi-sim", result.stderr.decode("utf-8"))
+
+    def test_help_version_and_bad_arguments(self):
+        result = self.run_program("--help")
+        self.assertEqual(result.returncode, 0)
+        self.assertIn("--recognize PICTURE [--kind N]", result.stdout.decode("utf-8"))
+        result = self.run_program("--version")
+        self.assertEqual((result.returncode, result.stdout), (0, b"Glyphwell 1.04.20191101\n"))
+        for arguments in (["--kind", "4", "--recognize", "x.png"], ["--recognize"], ["--frobnicate"],
+                          ["--kind", "1"]):
+            with self.subTest(arguments=arguments):
+                result = self.run_program(*arguments)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn("--help", result.stderr.decode("utf-8"))
+
+
+if __name__ == "__main__":
+    unittest.main()

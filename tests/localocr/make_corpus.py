@@ -1,0 +1,120 @@
+#!/usr/bin/python3
+"""Writes the built-in recognizer's accuracy corpus into the folder named on the command line.
+
+Each picture is a screen-like capture: a few lines of text rendered with Noto Sans CJK SC
+(Chinese) and Noto Sans (Latin runs) at a pixel size of 12, 14, 16 or 24, anti-aliased, on
+a light or a dark theme. Beside every NAME.png lies NAME.txt with the lines it shows.
+With a second argument "capture" it writes one 600x200 capture (capture.png) instead.
+"""
+import sys
+from pathlib import Path
+
+from PIL import Image, ImageDraw, ImageFont
+
+OUT = Path(sys.argv[1])
+CJK_FONT = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
+CJK_FONT_INDEX = 2  # the SC face of the collection
+LATIN_FONTS = [
+    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+    "/usr/share/fonts/opentype/noto/NotoSans-Regular.otf",
+]
+
+SIZES = [12, 14, 16, 24]
+THEMES = {
+    "light": ((255, 255, 255), (20, 20, 20)),
+    "dark": ((30, 30, 30), (220, 220, 220)),
+}
+TEXTS = {
+    "chinese": [
+        "今天天气很好，我们一起去公园散步。",
+        "请先粘贴或者导入图片，然后开始识别。",
+        "本地识别不需要网络，也不会发送任何请求。",
+        "文件已经保存到桌面上的新建文件夹中",
+    ],
+    "mixed": [
+        "打开 Settings 菜单，选择 Language 选项",
+        "版本 2.4.1 发布于 2024 年 3 月 15 日",
+        "The quick brown fox jumps over the lazy dog.",
+        "错误代码 404：页面 Not Found",
+    ],
+}
+CAPTURE_LINES = [
+    "请先粘贴或者导入图片，然后开始识别。",
+    "打开 Settings 菜单，选择 Language 选项",
+    "版本 2.4.1 发布于 2024 年 3 月 15 日",
+    "今天天气很好，我们一起去公园散步。",
+]
+
+
+def is_cjk(character):
+    code = ord(character)
+    return (0x2E80 <= code <= 0x9FFF or 0xF900 <= code <= 0xFAFF or 0xFF00 <= code <= 0xFFEF
+            or 0x3000 <= code <= 0x303F)
+
+
+def latin_font_path():
+    for path in LATIN_FONTS:
+        if Path(path).exists():
+            return path
+    return None
+
+
+def fonts(size):
+    cjk = ImageFont.truetype(CJK_FONT, size, index=CJK_FONT_INDEX)
+    latin_path = latin_font_path()
+    latin = ImageFont.truetype(latin_path, size) if latin_path else cjk
+    return cjk, latin
+
+
+def runs(line):
+    """Splits a line into runs of CJK and of other characters."""
+    result = []
+    for character in line:
+        cjk = is_cjk(character)
+        if result and result[-1][0] == cjk:
+            result[-1][1] += character
+        else:
+            result.append([cjk, character])
+    return result
+
+
+def draw_line(draw, x, y, line, size, colour):
+    cjk_font, latin_font = fonts(size)
+    for cjk, text in runs(line):
+        font = cjk_font if cjk else latin_font
+        draw.text((x, y), text, font=font, fill=colour)
+        x += draw.textlength(text, font=font)
+    return x
+
+
+def render(lines, size, theme, width=None, height=None):
+    background, foreground = THEMES[theme]
+    line_height = round(size * 1.5)  # a usual screen line spacing
+    margin = size
+    probe = ImageDraw.Draw(Image.new("RGB", (1, 1)))
+    text_width = max(draw_line(probe, 0, 0, line, size, foreground) for line in lines)
+    width = width or int(text_width) + 2 * margin
+    height = height or line_height * len(lines) + 2 * margin
+    image = Image.new("RGB", (width, height), background)
+    draw = ImageDraw.Draw(image)
+    for number, line in enumerate(lines):
+        draw_line(draw, margin, margin + number * line_height, line, size, foreground)
+    return image
+
+
+def main():
+    OUT.mkdir(parents=True, exist_ok=True)
+    if len(sys.argv) > 2 and sys.argv[2] == "capture":
+        render(CAPTURE_LINES, 14, "light", 600, 200).save(OUT / "capture.png")
+        (OUT / "capture.txt").write_text("\n".join(CAPTURE_LINES) + "\n", encoding="utf-8")
+        return
+    for size in SIZES:
+        for theme in THEMES:
+            for name, lines in TEXTS.items():
+                stem = f"{name}-{size}px-{theme}"
+                render(lines, size, theme).save(OUT / f"{stem}.png")
+                (OUT / f"{stem}.txt").write_text("\n".join(lines) + "\n", encoding="utf-8")
+
+
+if __name__ == "__main__":
+    main()
