@@ -146,7 +146,7 @@ build_openssl() {
     unpack_source openssl "$openssl_version" "$work/src"
     cd "$work/src"
     heavy ./Configure mingw64 --cross-compile-prefix=$triplet- --prefix="$prefix" \
-        --libdir=lib shared no-tests no-docs no-apps no-engine no-module no-legacy
+        --libdir=lib shared no-tests no-engine no-module no-legacy
     # The -posix compilers are the ones with std::thread; OpenSSL wants plain `gcc`.
     heavy make -j"$jobs" CC=$triplet-gcc-posix
     make install_sw
@@ -216,7 +216,9 @@ stage() {
         for dependency in "$cache/$name"-*; do
             [ -d "$dependency" ] && [ ! -f "$dependency/.complete" ] && rm -rf "$dependency"
         done
-        if ! (
+        # In the background and waited for: a subshell tested by `if` would run with
+        # errexit off, and a failing step would go unnoticed.
+        (
             prefix=$folder
             work="$cache/work/$name"
             prefixes=${dependencies#;}
@@ -225,7 +227,8 @@ stage() {
             "build_$name"
             rm -rf "$work"
             touch "$prefix/.complete"
-        ) >"$log" 2>&1; then
+        ) >"$log" 2>&1 &
+        if ! wait $!; then
             tail -n 40 "$log"
             echo "Building $name failed; the whole log is $log" >&2
             exit 1
