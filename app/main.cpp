@@ -27,13 +27,14 @@ int main(int, char** argv) {
     TrySetStyle(application, Utf8(settings::StyleName), true);
 
     TForm1 mainWindow;
-    Form1 = &mainWindow;
     try {
         mainWindow.FormCreate();
     } catch (...) {
         ReportException(std::current_exception());
     }
-    TfrmLayered frmLayered;  // created once at start-up and never shown
+    // Created once at start-up and never shown, so its selection is never touched.
+    SelectionStart unusedSelection;
+    TfrmLayered frmLayered(unusedSelection);
 
     CentreOnPrimaryScreen(mainWindow);
     mainWindow.show();

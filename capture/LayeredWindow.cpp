@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "capture/EscapeKey.h"
@@ -12,6 +13,7 @@
 #include "capture/MonitorList.h"
 #include "capture/SelectionFrame.h"
 #include "capture/SelectionLogic.h"
+#include "common/HandlerBoundary.h"
 
 namespace glyphwell {
 namespace {
@@ -41,10 +43,13 @@ QRegion ScaledOutward(const QRegion& region, qreal factor) {
 
 }  // namespace
 
-TfrmLayered::TfrmLayered(QWidget* parent) : TfrmLayered(parent, MakeOverlayBackdrop()) {}
+TfrmLayered::TfrmLayered(SelectionStart& selection, QWidget* parent)
+    : TfrmLayered(selection, parent, MakeOverlayBackdrop()) {}
 
-TfrmLayered::TfrmLayered(QWidget* parent, std::unique_ptr<OverlayBackdrop> backdrop)
+TfrmLayered::TfrmLayered(SelectionStart& selection, QWidget* parent,
+                         std::unique_ptr<OverlayBackdrop> backdrop)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      selection_(selection),
       backdrop_(std::move(backdrop)) {
     setWindowTitle(QStringLiteral("LayeredWindow"));
     QPalette black = palette();
@@ -81,28 +86,37 @@ int TfrmLayered::ShowModal() {
     return exec();
 }
 
+void TfrmLayered::Handle(const std::function<void()>& handler) {
+    if (!onError) {
+        handler();
+        return;
+    }
+    const ReportingFailures guarded(std::cref(onError), std::cref(handler));
+    guarded();
+}
+
 void TfrmLayered::Close() {
     reject();
 }
 
 void TfrmLayered::FormKeyPress(QChar key) {
     if (key == EscapeCharacter) {
-        Close();  // SelectStart is left as it is
+        Close();  // the selection is left as it is
     }
 }
 
 void TfrmLayered::FormMouseDown(std::int32_t x, std::int32_t y) {
-    StartSelection(SelectStart, x, y);
+    StartSelection(selection_, x, y);
 }
 
 void TfrmLayered::FormMouseMove(std::int32_t x, std::int32_t y) {
-    if (const std::optional<PixelRect> selection = SelectionForMove(SelectStart, x, y)) {
+    if (const std::optional<PixelRect> selection = SelectionForMove(selection_, x, y)) {
         ShowSelection(selection);
     }
 }
 
 void TfrmLayered::FormMouseUp(std::int32_t x, std::int32_t y) {
-    const ReleaseDecision decision = DecideRelease(SelectStart, x, y, IsEscapeKeyDown());
+    const ReleaseDecision decision = DecideRelease(selection_, x, y, IsEscapeKeyDown());
     switch (decision.action) {
         case ReleaseAction::Close:
             break;
@@ -139,15 +153,15 @@ QPoint TfrmLayered::PhysicalPoint(const QPointF& position) const {
 void TfrmLayered::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
     if (!text.isEmpty()) {
-        FormKeyPress(text.front());
+        Handle([&] { FormKeyPress(text.front()); });
     } else if (event->key() == Qt::Key_Escape) {
-        FormKeyPress(EscapeCharacter);
+        Handle([&] { FormKeyPress(EscapeCharacter); });
     }
 }
 
 void TfrmLayered::mousePressEvent(QMouseEvent* event) {
     const QPoint point = PhysicalPoint(event->position());
-    FormMouseDown(point.x(), point.y());
+    Handle([&] { FormMouseDown(point.x(), point.y()); });
 }
 
 void TfrmLayered::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -156,12 +170,12 @@ void TfrmLayered::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TfrmLayered::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = PhysicalPoint(event->position());
-    FormMouseMove(point.x(), point.y());
+    Handle([&] { FormMouseMove(point.x(), point.y()); });
 }
 
 void TfrmLayered::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint point = PhysicalPoint(event->position());
-    FormMouseUp(point.x(), point.y());
+    Handle([&] { FormMouseUp(point.x(), point.y()); });
 }
 
 void TfrmLayered::paintEvent(QPaintEvent* event) {

@@ -3,12 +3,14 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "capture/OverlayBackdrop.h"
 #include "capture/PixelRect.h"
+#include "capture/SelectionLogic.h"
 #include "imaging/PreviewBitmap.h"
 
 namespace glyphwell {
@@ -16,13 +18,14 @@ namespace glyphwell {
 // The region capture overlay: a frameless, always-on-top window over the primary display
 // and the displays to its right, on which the user drags a rectangle with the mouse.
 // Each capture creates one, runs it modally (ShowModal) and frees it. Its client
-// coordinates are screen coordinates in physical pixels. The selection state lives in
-// SelectStart (SelectionLogic.h), shared by every overlay.
+// coordinates are screen coordinates in physical pixels. The selection state belongs to the
+// caller, who hands the same one to every overlay (SelectionLogic.h): it outlives them.
 class TfrmLayered : public QDialog {
 public:
-    explicit TfrmLayered(QWidget* parent = nullptr);
+    explicit TfrmLayered(SelectionStart& selection, QWidget* parent = nullptr);
     // With a backdrop of the caller's choosing (tests); the usual one is this platform's.
-    TfrmLayered(QWidget* parent, std::unique_ptr<OverlayBackdrop> backdrop);
+    TfrmLayered(SelectionStart& selection, QWidget* parent,
+                std::unique_ptr<OverlayBackdrop> backdrop);
     ~TfrmLayered() override;
 
     // Prepares the backdrop (on X11: takes the picture of the screen it shows) and runs
@@ -34,6 +37,9 @@ public:
     std::function<void(PreviewBitmap)> onCapture;
     // Shows a plain user message ("esc").
     std::function<void(const QString&)> onMessage;
+    // Receives what an event handler threw (the error report); the overlay stays as the
+    // failure left it. Unset, the exception leaves the event handler.
+    std::function<void(std::exception_ptr)> onError;
 
     // Event handlers; coordinates are overlay client coordinates in physical pixels.
     void FormCreate();
@@ -54,10 +60,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Runs an event handler, handing what it throws to onError.
+    void Handle(const std::function<void()>& handler);
     void Close();
     void ShowSelection(const std::optional<PixelRect>& selection);
     [[nodiscard]] QPoint PhysicalPoint(const QPointF& position) const;
 
+    SelectionStart& selection_;
     std::unique_ptr<OverlayBackdrop> backdrop_;
     std::optional<PixelRect> shownSelection_;
     PixelRect area_;

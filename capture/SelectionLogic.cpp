@@ -5,8 +5,6 @@
 
 namespace glyphwell {
 
-SelectionStart SelectStart;
-
 void StartSelection(SelectionStart& state, std::int32_t x, std::int32_t y) {
     state.selecting = true;
     state.startX = x;

@@ -7,16 +7,14 @@
 
 namespace glyphwell {
 
-// The selection state of the region capture. There is one for the whole program
-// (SelectStart), shared by every overlay and kept from one capture to the next: a release
-// on an overlay that saw no press uses the start point left by the previous capture.
+// The selection state of the region capture. The main window keeps one and hands it to
+// every overlay, so it lasts from one capture to the next: a release on an overlay that saw
+// no press uses the start point left by the previous capture.
 struct SelectionStart {
     bool selecting = false;
     std::int32_t startX = 0;  // overlay client coordinates = screen coordinates
     std::int32_t startY = 0;
 };
-
-extern SelectionStart SelectStart;
 
 // A press with any button starts (or restarts) the selection at its point.
 void StartSelection(SelectionStart& state, std::int32_t x, std::int32_t y);

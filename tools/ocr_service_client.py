@@ -93,6 +93,10 @@ class OcrTestService:
         """Answer every request for path with this reply once its queue is empty."""
         self._control("POST", "/replies", {"path": path, "default": reply_json(**reply)})
 
+    def revoke_token(self, token, error_code=110):
+        """Recognition requests with this access token are refused with error_code."""
+        self._control("POST", "/revoked", {"token": token, "error_code": error_code})
+
     def requests(self):
         """Recorded requests, oldest first: dicts with raw (bytes), path, target,
         complete, sni and tls_version."""

@@ -25,14 +25,18 @@ Every request is recorded byte for byte and answered as told. A reply is a JSON 
 
 Replies are chosen by the request path (without the query): first a queue for that
 path, then its default, then a built-in default (token and recognition paths answer
-200 with a plausible JSON body, any other path 404).
+200 with a plausible JSON body, any other path 404). Before all of these, a recognition
+request whose access_token (as it stands in the query) has been revoked is answered as the
+real service answers a token it no longer accepts, with error_code 110 (or the code given
+at revocation, e.g. 111 for an expired token); the queues are left as they are.
 
 Control API (HTTP on control_port):
     POST /replies    {"path": p, "queue": [reply, ...], "default": reply}  (either key)
     GET  /requests   {"requests": [{"path", "target", "raw_b64", "complete",
                                     "sni", "tls_version"}, ...]}
     GET  /requests.bin  per request: "<length> <tls_version> <sni or ->\\n" + raw bytes
-    POST /reset      forget replies and requests
+    POST /revoked    {"token": t, "error_code": 110}  recognition refuses token t
+    POST /reset      forget replies, revoked tokens and requests
     POST /shutdown   stop
 
 With --exit-on-stdin-eof the service also stops when its stdin closes, so a test that
@@ -105,6 +109,23 @@ def builtin_default(path):
     return {"status": 404, "body": ""}
 
 
+def revoked_reply(error_code):
+    messages = {110: "Access token invalid or no longer valid",
+                111: "Access token expired"}
+    return {"body": '{"error_code":%d,"error_msg":"%s"}' % (
+        error_code, messages.get(error_code, "Access token invalid or no longer valid"))}
+
+
+def query_token(target):
+    """The access_token of a request target exactly as it was sent, or None."""
+    query = target.split("?", 1)[1] if "?" in target else ""
+    for field in query.split("&"):
+        name, equals, value = field.partition("=")
+        if name == "access_token" and equals:
+            return value
+    return None
+
+
 def reply_body(reply):
     if "body_b64" in reply:
         return base64.b64decode(reply["body_b64"])
@@ -137,13 +158,19 @@ class State:
         self.lock = threading.Lock()
         self.queues = {}
         self.defaults = {}
+        self.revoked = {}
         self.requests = []
 
     def reset(self):
         with self.lock:
             self.queues.clear()
             self.defaults.clear()
+            self.revoked.clear()
             self.requests.clear()
+
+    def revoke(self, order):
+        with self.lock:
+            self.revoked[str(order["token"])] = int(order.get("error_code", 110))
 
     def set_replies(self, order):
         path = order["path"]
@@ -153,8 +180,11 @@ class State:
             if "default" in order:
                 self.defaults[path] = order["default"]
 
-    def take_reply(self, path):
+    def take_reply(self, path, target):
         with self.lock:
+            token = query_token(target)
+            if path in RECOGNITION_PATHS and token in self.revoked:
+                return revoked_reply(self.revoked[token])
             queue = self.queues.get(path)
             if queue:
                 return queue.pop(0)
@@ -252,7 +282,7 @@ def serve_connection(state, raw, context):
         target = header_block.split(b"\r\n", 1)[0].split(b" ")
         target = target[1].decode("latin-1") if len(target) > 1 else ""
         path = target.split("?", 1)[0]
-        reply = state.take_reply(path)
+        reply = state.take_reply(path, target)
         wanted = content_length(header_block)
         if reply.get("read_body", True):
             body = read_body(conn, body, wanted)
@@ -314,6 +344,13 @@ def control_handler(state, stop):
             if self.path == "/replies":
                 try:
                     state.set_replies(json.loads(data))
+                except (ValueError, KeyError, TypeError) as error:
+                    self.answer(400, json.dumps({"error": str(error)}).encode("utf-8"))
+                    return
+                self.answer(200, b"{}")
+            elif self.path == "/revoked":
+                try:
+                    state.revoke(json.loads(data))
                 except (ValueError, KeyError, TypeError) as error:
                     self.answer(400, json.dumps({"error": str(error)}).encode("utf-8"))
                     return

@@ -21,9 +21,6 @@ public:
     void SetImage(QImage image);
     const QImage& Image() const { return image_; }
 
-    // True from a left-button press on the control until the left button's release.
-    bool HoldsCapture() const { return holdsCapture_; }
-
     std::function<void(int x, int y)> onMouseDown;
     std::function<void(int x, int y)> onMouseMove;
     std::function<void(int x, int y)> onMouseUp;
@@ -40,7 +37,7 @@ private:
     bool Receives(const QPoint& position) const;
 
     QImage image_;
-    bool holdsCapture_ = false;
+    bool holdsCapture_ = false;  // from a left-button press here until the left button's release
 };
 
 }  // namespace glyphwell

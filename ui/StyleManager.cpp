@@ -31,14 +31,6 @@ void ShowStyleNotFound(const QString& name) {
 
 }  // namespace
 
-QStringList EmbeddedStyleNames() {
-    QStringList names;
-    for (const EmbeddedStyle& style : EmbeddedStyles()) {
-        names << style.name;
-    }
-    return names;
-}
-
 bool TrySetStyle(QApplication& application, const QString& name, bool showErrorDialog) {
     for (const EmbeddedStyle& style : EmbeddedStyles()) {
         if (style.name.compare(name, Qt::CaseInsensitive) != 0) {

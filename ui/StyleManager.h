@@ -7,9 +7,6 @@ class QApplication;
 
 namespace glyphwell {
 
-// The names of the styles carried inside the executable.
-QStringList EmbeddedStyleNames();
-
 // Applies the embedded style whose name equals `name` without regard to case, to every
 // window of the application (message boxes and the file dialog included). When there is
 // none, shows "Style '<name>' not found" with a Close button (if asked) and keeps the

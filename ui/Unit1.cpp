@@ -10,12 +10,11 @@
 #include "capture/QtImageBridge.h"
 #include "common/ProductSettings.h"
 #include "service/RecognitionKinds.h"
+#include "ui/HandlerBinding.h"
 #include "ui/KindItemDelegate.h"
 #include "ui/Utf8QString.h"
 
 namespace glyphwell {
-
-TForm1* Form1 = nullptr;
 
 namespace {
 
@@ -64,11 +63,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     BindEvents();
 }
 
-TForm1::~TForm1() {
-    if (Form1 == this) {
-        Form1 = nullptr;
-    }
-}
+TForm1::~TForm1() = default;
 
 void TForm1::NameControls() {
     // Design names, so that tests and accessibility tools can find every control.
@@ -231,19 +226,25 @@ void TForm1::SetTabOrder() {
 }
 
 void TForm1::BindEvents() {
-    connect(&Button_ScreenShots, &QPushButton::clicked, this, &TForm1::Button_ScreenShotsClick);
-    connect(&Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(&Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-    connect(&Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(&Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-    connect(&Button_GetToken, &QPushButton::clicked, this, &TForm1::Button_GetTokenClick);
-    connect(&Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(&Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    ScrollBox1.onWheelDown = [this] { ScrollBox1MouseWheelDown(); };
-    ScrollBox1.onWheelUp = [this] { ScrollBox1MouseWheelUp(); };
-    Image1.onMouseDown = [this](int x, int y) { Image1MouseDown(x, y); };
-    Image1.onMouseMove = [this](int x, int y) { Image1MouseMove(x, y); };
-    Image1.onMouseUp = [this](int x, int y) { Image1MouseUp(x, y); };
+    // Every handler through Reported: an exception it throws ends in the error report here,
+    // never inside Qt.
+    const auto click = [this](QPushButton& button, void (TForm1::*handler)()) {
+        connect(&button, &QPushButton::clicked, this,
+                Reported([this, handler] { (this->*handler)(); }));
+    };
+    click(Button_ScreenShots, &TForm1::Button_ScreenShotsClick);
+    click(Button1, &TForm1::Button1Click);
+    click(Button5, &TForm1::Button5Click);
+    click(Button2, &TForm1::Button2Click);
+    click(Button6, &TForm1::Button6Click);
+    click(Button_GetToken, &TForm1::Button_GetTokenClick);
+    click(Button4, &TForm1::Button4Click);
+    click(Button3, &TForm1::Button3Click);
+    ScrollBox1.onWheelDown = Reported([this] { ScrollBox1MouseWheelDown(); });
+    ScrollBox1.onWheelUp = Reported([this] { ScrollBox1MouseWheelUp(); });
+    Image1.onMouseDown = Reported([this](int x, int y) { Image1MouseDown(x, y); });
+    Image1.onMouseMove = Reported([this](int x, int y) { Image1MouseMove(x, y); });
+    Image1.onMouseUp = Reported([this](int x, int y) { Image1MouseUp(x, y); });
 }
 
 void TForm1::FormCreate() {

@@ -13,7 +13,9 @@
 #include <optional>
 #include <string>
 
+#include "capture/SelectionLogic.h"
 #include "imaging/PreviewBitmap.h"
+#include "service/RecognitionClient.h"
 #include "ui/KindItemDelegate.h"
 #include "ui/OpenDialog.h"
 #include "ui/PreviewImage.h"
@@ -48,7 +50,7 @@ public:
     void SetStatusText(const QString& text);
 
     // The payload text of the latest recognition press.
-    const std::string& ImageBase64() const { return imageBase64_; }
+    const std::string& ImageBase64() const { return client_.PayloadText(); }
 
 private:
     // Declared first so that it outlives the combo box that draws with it.
@@ -113,14 +115,14 @@ private:
 
     QLabel statusPanel_;  // the one stretching panel of StatusBar1
     std::optional<PreviewBitmap> previewPicture_;
-    std::string imageBase64_;
+    RecognitionClient client_;
+    // The capture's selection, kept from one overlay to the next: a release on an overlay
+    // that saw no press uses the start point the previous capture left.
+    SelectionStart captureSelection_;
     PanState PanStart;
     std::string SoftwareId;
     std::string ProductTitle;
     std::filesystem::path ConfigPath;
 };
-
-// The one main window of the run; the overlay reaches the preview through it.
-extern TForm1* Form1;
 
 }  // namespace glyphwell

@@ -61,13 +61,10 @@ void TForm1::Button_ScreenShotsClick() {
 
 void TForm1::CaptureRegion() {
     // Owned by the application (no parent window), freed on every way out.
-    const auto overlay = std::make_unique<TfrmLayered>();
-    overlay->onCapture = [](PreviewBitmap picture) {
-        if (Form1 != nullptr) {
-            Form1->SetPreviewPicture(std::move(picture));
-        }
-    };
+    const auto overlay = std::make_unique<TfrmLayered>(captureSelection_);
+    overlay->onCapture = [this](PreviewBitmap picture) { SetPreviewPicture(std::move(picture)); };
     overlay->onMessage = [](const QString& text) { ShowPlainMessage(text); };
+    overlay->onError = &ReportException;
     overlay->ShowModal();
 }
 

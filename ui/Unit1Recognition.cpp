@@ -1,10 +1,9 @@
 #include <QApplication>
 
-#include "service/HttpsExchange.h"
-#include "service/RecognitionKinds.h"
-#include "service/RecognitionPayload.h"
-#include "service/ResultExtraction.h"
-#include "service/ServiceConstants.h"
+#include "service/RecognitionEngine.h"
+#include "service/TokenRenewal.h"
+#include "store/LocalClock.h"
+#include "store/TokenCache.h"
 #include "ui/BlockingCall.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"
@@ -36,6 +35,31 @@ private:
     TForm1& form_;
 };
 
+// The token field and set.dat, as the renewal of a token the service refuses needs them.
+class WindowTokenKeeper final : public TokenKeeper {
+public:
+    explicit WindowTokenKeeper(TForm1& form) : form_(form) {}
+
+    void Forget() override {
+        form_.Edit_Token.clear();
+        // No token, and its time already come: the next start leaves the field empty too.
+        SaveTokenCache(TokenCachePath(), {}, LocalSecondsNow());
+    }
+
+    // The token button's own request: its status texts, its message, the cache written.
+    std::optional<std::string> Renew() override {
+        form_.Button_GetTokenClick();
+        if (form_.Edit_Token.text().isEmpty()) {
+            return std::nullopt;
+        }
+        form_.SetStatusText(QStringLiteral("正在识别请稍候..."));  // the repeat follows
+        return form_.Edit_Token.text().toStdString();
+    }
+
+private:
+    TForm1& form_;
+};
+
 }  // namespace
 
 void TForm1::Button2Click() {
@@ -44,36 +68,29 @@ void TForm1::Button2Click() {
         Button_GetTokenClick();
     }
     // No picture (or one without pixels) gives no payload: the press ends with the message.
-    const PreviewBitmap* picture =
-        previewPicture_ && !previewPicture_->IsEmpty() ? &*previewPicture_ : nullptr;
-    if (picture == nullptr) {
-        imageBase64_.clear();
+    if (!previewPicture_ || previewPicture_->IsEmpty()) {
+        client_.ClearPayloadText();
         ShowPlainMessage(QStringLiteral("请先粘贴或者导入图片"));
         return;
     }
 
-    std::string reply;
+    RecognitionOutcome outcome;
     {
         const RecognitionBusyState busy(Button2, *this);
-        // The payload and the body in one pass over the picture, the file image never held
-        // whole. The new payload takes the place of the previous one (its storage reused), so
-        // at the peak only the payload and the body are held besides the picture.
-        const PageBuffer body = BuildRecognitionRequest(picture, imageBase64_);
         const int kind = ComboBox1.currentIndex();
         setWindowTitle(ComboBox1.currentText() + QStringLiteral(" 接口:") + QString::number(kind));
-        // The token goes into the query exactly as the field holds it.
-        const std::string pathAndQuery = std::string(RecognitionKinds.at(kind).endpointPath) +
-                                         "?access_token=" + Edit_Token.text().toStdString();
-        const ServiceEndpoint endpoint = ServiceEndpointFromEnvironment();
-        reply = RunWithoutInput([&] {
-            return PostHttpsText(
-                endpoint, HttpsPost{pathAndQuery, "application/x-www-form-urlencoded", body.View(),
-                                    RecognitionTimeout, RecognitionTimeout});
-        });
+        RecognitionEngine& engine = client_;
+        const PreviewBitmap& picture = *previewPicture_;
+        WindowTokenKeeper keeper(*this);
+        outcome = RecogniseRenewingRefusedToken(
+            [&](std::string_view token) {
+                return RunWithoutInput([&] { return engine.Recognise(picture, kind, token); });
+            },
+            Edit_Token.text().toStdString(), keeper);
     }
 
     QStringList lines;
-    for (const std::string& line : ExtractResultLines(reply)) {
+    for (const std::string& line : outcome.lines) {
         lines << QString::fromStdString(line);
     }
     Memo1.setPlainText(lines.join(QLatin1Char('\n')));

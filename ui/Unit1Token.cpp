@@ -1,11 +1,7 @@
 #include <QApplication>
 
 #include "common/ProductSettings.h"
-#include "service/HttpsExchange.h"
-#include "service/MultipartForm.h"
-#include "service/ServiceConstants.h"
-#include "service/TokenExtraction.h"
-#include "store/ExecutableDirectory.h"
+#include "service/RecognitionClient.h"
 #include "store/LocalClock.h"
 #include "store/TokenCache.h"
 #include "ui/BlockingCall.h"
@@ -16,21 +12,6 @@
 
 // The access token request: Button_GetTokenClick.
 namespace glyphwell {
-namespace {
-
-// The reply text of the token request; any failure of the exchange throws.
-std::string PostTokenRequest(const std::u16string& apiKey, const std::u16string& secretKey) {
-    const std::string boundary = MultipartBoundary(LocalNow());
-    const std::string body = BuildTokenRequestBody(boundary, apiKey, secretKey);
-    const std::string contentType = TokenRequestContentType(boundary);
-    const ServiceEndpoint endpoint = ServiceEndpointFromEnvironment();
-    return RunWithoutInput([&] {
-        return PostHttpsText(endpoint,
-                             HttpsPost{TokenPath, contentType, body, TokenTimeout, TokenTimeout});
-    });
-}
-
-}  // namespace
 
 void TForm1::Button_GetTokenClick() {
     if (!Edit_Token.text().isEmpty()) {
@@ -41,10 +22,12 @@ void TForm1::Button_GetTokenClick() {
     QApplication::processEvents();
     const BusyCursor busy;
 
-    std::string reply;
+    std::optional<std::string> token;
     try {
-        reply = PostTokenRequest(Edit_AppID.text().toStdU16String(),
-                                 Edit_SecretKey.text().toStdU16String());
+        const TokenCredentials credentials{Edit_AppID.text().toStdU16String(),
+                                           Edit_SecretKey.text().toStdU16String()};
+        const LocalDateTime clock = LocalNow();
+        token = RunWithoutInput([&] { return client_.FetchToken(credentials, clock); });
     } catch (const std::exception&) {
         // Reported in the status bar only; the caller goes on without a token.
         SetStatusText(QStringLiteral("获取token出错,请联系客服") + Utf8(settings::SupportContact));
@@ -52,7 +35,6 @@ void TForm1::Button_GetTokenClick() {
     }
     SetStatusText(QString());
 
-    const std::optional<std::string> token = ExtractAccessToken(reply);
     if (!token) {
         ShowPlainMessage(QStringLiteral("取得的token为空"));
         return;

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "capture/LayeredWindow.h"
@@ -55,13 +56,14 @@ void Send(QWidget& widget, QEvent::Type type, QPoint at) {
 class OverlayTest : public testing::Test {
 protected:
     void SetUp() override {
-        SelectStart = {};
-        overlay = std::make_unique<TfrmLayered>(nullptr, std::make_unique<RecordingBackdrop>(log));
+        overlay = std::make_unique<TfrmLayered>(SelectStart, nullptr,
+                                                std::make_unique<RecordingBackdrop>(log));
         overlay->onCapture = [this](PreviewBitmap picture) { captured.push_back(picture); };
         overlay->onMessage = [this](const QString& text) { messages.push_back(text); };
         overlay->show();  // not modal: the test drives it
     }
 
+    SelectionStart SelectStart;  // the caller's, kept from one overlay to the next
     RecordingBackdrop::Log log;
     std::unique_ptr<TfrmLayered> overlay;
     std::vector<PreviewBitmap> captured;
@@ -102,6 +104,34 @@ TEST_F(OverlayTest, AFailedCopyIsReportedAndTheOverlayStaysOpenWithTheSelectionE
     Send(*overlay, QEvent::MouseButtonRelease, {35, 45});
     EXPECT_EQ(captured.size(), 1U);
     EXPECT_FALSE(overlay->isVisible());
+}
+
+TEST_F(OverlayTest, WithAnErrorReceiverAFailedCopyGoesToItAndNoExceptionLeavesTheEvent) {
+    std::vector<std::string> reported;
+    overlay->onError = [&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const Error& failure) {
+            reported.emplace_back(failure.what());
+        }
+    };
+    log.failCapture = true;
+    Send(*overlay, QEvent::MouseButtonPress, {10, 20});
+    EXPECT_NO_THROW(Send(*overlay, QEvent::MouseButtonRelease, {30, 40}));
+    EXPECT_EQ(reported, std::vector<std::string>{"Out of memory"});
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(captured.empty());
+    EXPECT_FALSE(SelectStart.selecting);
+}
+
+TEST_F(OverlayTest, TheSelectionLastsFromOneOverlayToTheNext) {
+    Send(*overlay, QEvent::MouseButtonPress, {100, 100});
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+    QApplication::sendEvent(overlay.get(), &escape);
+    TfrmLayered next(SelectStart, nullptr, std::make_unique<RecordingBackdrop>(log));
+    next.show();
+    Send(next, QEvent::MouseButtonRelease, {300, 250});
+    EXPECT_EQ(log.captures, (std::vector<PixelRect>{{100, 100, 300, 250}}));
 }
 
 TEST_F(OverlayTest, EscClosesWithoutCapturingAndKeepsTheSelection) {

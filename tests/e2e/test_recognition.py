@@ -22,6 +22,7 @@ HANDWRITING = "/rest/2.0/ocr/v1/handwriting"
 API_KEY = "Ab3dEf6hIj9kLm2nOp5qRs8t"
 SECRET_KEY = "Zy1xWv4uTs7rQp0oNm3lKj6iHg9fEd2c"
 TOKEN = "24.6d5a1bTokenForTests.2592000.1572580800.282335-17000000"
+NEW_TOKEN = "24.93c7e2RenewedToken.2592000.1575172800.282335-17000000"
 CONFIG = f"[参数]\r\nAppID={API_KEY}\r\nSecretKey={SECRET_KEY}\r\n"
 RESULT = ('{"log_id": 1, "words_result_num": 2, "words_result": '
           '[{"words": "第一行 text"}, {"words":"He said \\"hi\\""}]}')
@@ -214,6 +215,63 @@ class Failures(unittest.TestCase):
         line, _, _ = split_request(session.requests(GENERAL)[0]["raw"])
         self.assertEqual(line, f"POST {GENERAL}?access_token= HTTP/1.0")
         self.assertFalse((session.program.folder / "set.dat").exists())
+
+
+class RevokedToken(unittest.TestCase):
+    def test_a_revoked_cached_token_is_renewed_once_and_the_recognition_repeated(self):
+        session = Session(self)
+        session.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
+        session.start()
+        session.paste_pattern()
+        session.recognise()
+        session.wait_idle()
+        cache_file = session.program.folder / "set.dat"
+        first_cache = cache_file.read_bytes()
+        session.program.stop()
+
+        # The keys were regenerated: the service no longer accepts the cached token.
+        session.service.reset()
+        session.service.revoke_token(TOKEN)
+        session.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{NEW_TOKEN}"}}')
+        session.service.queue_reply(GENERAL, body=RESULT)
+        session.start()
+        session.paste_pattern()
+        session.recognise()
+        session.wait_idle()
+        self.assertEqual(session.result_text(), '第一行 text\nHe said "hi"')
+        self.assertEqual([split_request(r["raw"])[0] for r in session.requests()], [
+            f"POST {GENERAL}?access_token={TOKEN} HTTP/1.0",
+            "POST /oauth/2.0/token HTTP/1.0",
+            f"POST {GENERAL}?access_token={NEW_TOKEN} HTTP/1.0"])
+        cache = cache_file.read_bytes()
+        self.assertNotEqual(cache, first_cache)
+        self.assertRegex(cache.decode("ascii"), r"^token=[A-Za-z0-9+/=]+\r\ntime=\d+\r\n$")
+        self.assertNotIn(NEW_TOKEN.encode(), cache)
+
+        # set.dat holds the new token: the next start sends it without asking for one.
+        session.program.stop()
+        session.service.reset()
+        session.start()
+        session.paste_pattern()
+        session.recognise()
+        session.wait_idle()
+        self.assertEqual([split_request(r["raw"])[0] for r in session.requests()],
+                         [f"POST {GENERAL}?access_token={NEW_TOKEN} HTTP/1.0"])
+
+    def test_when_the_renewed_token_is_refused_too_its_reply_is_shown_and_nothing_more_sent(self):
+        session = Session(self)
+        session.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
+        session.service.set_default_reply(TOKEN_PATH, body=f'{{"access_token":"{NEW_TOKEN}"}}')
+        session.service.revoke_token(TOKEN)
+        session.service.revoke_token(NEW_TOKEN, error_code=111)
+        session.start()
+        session.paste_pattern()
+        session.recognise()
+        session.wait_idle()
+        self.assertEqual(session.result_text(),
+                         '{"error_code":111,"error_msg":"Access token expired"}')
+        self.assertEqual([r["path"] for r in session.requests()],
+                         [TOKEN_PATH, GENERAL, TOKEN_PATH, GENERAL])
 
 
 class TokenStatus(unittest.TestCase):

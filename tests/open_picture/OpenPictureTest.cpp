@@ -2,8 +2,10 @@
 // and a failure that leaves the previous picture in place.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <filesystem>
 #include <optional>
@@ -94,6 +96,24 @@ TEST_F(OpenPicture, PngNamedJpgFailsAndKeepsThePicture) {
     }
     EXPECT_EQ(form_.PreviewPicture()->width, 4);
     EXPECT_EQ(form_.PreviewPicture()->bitsPerPixel, 8);
+}
+
+TEST_F(OpenPicture, AFailureOfTheClickedButtonEndsInTheReportAndNoExceptionLeavesTheClick) {
+    OpenFirst("full.gif");
+    AnswerDialog(CopyAs("rgb8.png", "really-a-png.jpg"));
+    QStringList reported;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            reported << box->text();
+            box->done(0);
+        }
+    });
+    poll.start();
+    EXPECT_NO_THROW(form_.Button5.click());
+    EXPECT_EQ(reported, QStringList{QStringLiteral("Not a JPEG file: starts with 0x89 0x50.")});
+    EXPECT_EQ(form_.PreviewPicture()->width, 4);
 }
 
 TEST_F(OpenPicture, TypedNameOfAMissingFileReportsWhy) {

@@ -165,6 +165,12 @@ void TestService::SetDefaultReply(std::string_view path, const TestReply& reply)
             "{\"path\":" + JsonString(path) + ",\"default\":" + ReplyJson(reply) + "}");
 }
 
+void TestService::RevokeToken(std::string_view token, int errorCode) {
+    Control(
+        "POST", "/revoked",
+        "{\"token\":" + JsonString(token) + ",\"error_code\":" + std::to_string(errorCode) + "}");
+}
+
 void TestService::Reset() {
     Control("POST", "/reset", "");
 }

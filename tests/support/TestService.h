@@ -43,7 +43,8 @@ struct RecordedRequest {
 };
 
 // The local HTTPS test service: started in the constructor (its own CA and ports),
-// stopped in the destructor. Replies are chosen by request path (query ignored).
+// stopped in the destructor. Replies are chosen by request path (query ignored), except
+// for a revoked token (RevokeToken).
 class TestService {
 public:
     TestService();
@@ -58,6 +59,10 @@ public:
 
     void QueueReply(std::string_view path, const TestReply& reply);
     void SetDefaultReply(std::string_view path, const TestReply& reply);
+    // From now on the recognition endpoints answer a request with this access token (as it
+    // stands in the query) as the real service answers a token it no longer accepts:
+    // {"error_code":<code>,"error_msg":...}, before any queued reply (which stays queued).
+    void RevokeToken(std::string_view token, int errorCode = 110);
     std::vector<RecordedRequest> Requests() const;
     void Reset();
 

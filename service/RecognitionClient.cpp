@@ -1,0 +1,48 @@
+#include "service/RecognitionClient.h"
+
+#include <utility>
+
+#include "service/HttpsExchange.h"
+#include "service/MultipartForm.h"
+#include "service/RecognitionKinds.h"
+#include "service/RecognitionPayload.h"
+#include "service/RefusedToken.h"
+#include "service/ResultExtraction.h"
+#include "service/ServiceConstants.h"
+#include "service/TokenExtraction.h"
+
+namespace glyphwell {
+
+RecognitionClient::RecognitionClient() : RecognitionClient(ServiceEndpointFromEnvironment) {}
+
+RecognitionClient::RecognitionClient(EndpointSource endpoint) : endpoint_(std::move(endpoint)) {}
+
+std::optional<std::string> RecognitionClient::FetchToken(const TokenCredentials& credentials,
+                                                         const LocalDateTime& clock) const {
+    const std::string boundary = MultipartBoundary(clock);
+    const std::string body =
+        BuildTokenRequestBody(boundary, credentials.apiKey, credentials.secretKey);
+    const std::string contentType = TokenRequestContentType(boundary);
+    const ServiceEndpoint endpoint = endpoint_();
+    const std::string reply = PostHttpsText(
+        endpoint, HttpsPost{TokenPath, contentType, body, TokenTimeout, TokenTimeout});
+    return ExtractAccessToken(reply);
+}
+
+RecognitionOutcome RecognitionClient::Recognise(const PreviewBitmap& picture, int kind,
+                                                std::string_view token) {
+    // The payload and the body in one pass over the picture, the file image never held
+    // whole. The new payload takes the place of the previous one (its storage reused), so
+    // at the peak only the payload and the body are held besides the picture.
+    const PageBuffer body = BuildRecognitionRequest(&picture, payloadText_);
+    // The token goes into the query exactly as given.
+    const std::string pathAndQuery =
+        std::string(RecognitionKinds.at(kind).endpointPath) + "?access_token=" + std::string(token);
+    const ServiceEndpoint endpoint = endpoint_();
+    const std::string reply =
+        PostHttpsText(endpoint, HttpsPost{pathAndQuery, "application/x-www-form-urlencoded",
+                                          body.View(), RecognitionTimeout, RecognitionTimeout});
+    return RecognitionOutcome{ExtractResultLines(reply), RefusesToken(reply)};
+}
+
+}  // namespace glyphwell

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "service/RecognitionEngine.h"
+#include "service/ServiceEndpoint.h"
+#include "store/LocalClock.h"
+
+namespace glyphwell {
+
+// The two keys the token request sends, as the settings page holds them.
+struct TokenCredentials {
+    std::u16string apiKey;
+    std::u16string secretKey;
+};
+
+// The cloud OCR service: the token request and the recognition request, from values to
+// results, with no window. Each call reads the endpoint afresh (so a changed environment
+// counts at the next press) and makes one exchange over a new connection; failures of the
+// exchange throw Error with the user's message (HttpsExchange.h).
+class RecognitionClient final : public RecognitionEngine {
+public:
+    using EndpointSource = std::function<ServiceEndpoint()>;
+
+    // By default the endpoint comes from the environment (ServiceEndpointFromEnvironment).
+    RecognitionClient();
+    explicit RecognitionClient(EndpointSource endpoint);
+
+    // The access token of the token request's reply, the multipart boundary made from
+    // `clock`; nothing when the reply holds no "access_token".
+    std::optional<std::string> FetchToken(const TokenCredentials& credentials,
+                                          const LocalDateTime& clock) const;
+
+    // Posts the picture to the kind's endpoint with the token in the query exactly as given,
+    // and returns the reply's result lines and whether it refuses the token. Throws before
+    // anything is sent when the body cannot be built.
+    RecognitionOutcome Recognise(const PreviewBitmap& picture, int kind,
+                                 std::string_view token) override;
+
+    // The payload text of the latest recognition (its storage is reused by the next one).
+    const std::string& PayloadText() const { return payloadText_; }
+    void ClearPayloadText() { payloadText_.clear(); }
+
+private:
+    EndpointSource endpoint_;
+    std::string payloadText_;
+};
+
+}  // namespace glyphwell
