@@ -257,13 +257,15 @@ all_prefixes() {
 build_program() {
     say "Building Glyphwell for Windows in build-windows/"
     export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
-    local prefixes
-    prefixes=$(all_prefixes)
+    mkdir -p "$root/build-windows"
+    # Where the tests under Wine find the libraries' DLLs (tools/windows/wine-run.sh).
+    all_prefixes >"$root/build-windows/windows-prefixes.txt"
     heavy cmake -S "$root" -B "$root/build-windows" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGLYPHWELL_WINDOWS_PREFIXES="$prefixes" \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGLYPHWELL_WINDOWS_PREFIXES="$(all_prefixes)" \
         -DCMAKE_BUILD_TYPE=Release -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_qt_cmake" \
         -DGLYPHWELL_BUILD_BENCHMARKS=OFF \
-        -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-run.sh" >/dev/null
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-run.sh;--prefixes;$root/build-windows/windows-prefixes.txt" \
+        >/dev/null
     heavy cmake --build "$root/build-windows" -j"$jobs"
 }
 
@@ -331,8 +333,6 @@ main() {
     build_libraries
     build_program
     package
-    # Where the tests find the libraries (tools/windows/test.sh reads it).
-    all_prefixes >"$root/build-windows/windows-prefixes.txt"
     echo "Windows build took $((SECONDS - started)) s"
     if [ "${1:-}" = "--test" ]; then
         "$here/test.sh"

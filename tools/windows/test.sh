@@ -55,7 +55,7 @@ ctest --test-dir "$build" -j2 --output-on-failure --timeout 300 || failed=1
 
 say "Widget tests under Wine on Qt's windows platform"
 QT_QPA_PLATFORM=windows ctest --test-dir "$build" -j2 --output-on-failure --timeout 300 \
-    -R '^(ui|panning_widget|capture_overlay|open_picture)' -E 'Offscreen' || failed=1
+    -L widgets || failed=1
 
 say "End to end under Wine: glyphwell.exe, a region capture and a recognition"
 (cd "$root/tests/windows" && GLYPHWELL_WINE_PREFIXES="$prefixes" \

@@ -27,6 +27,11 @@ IFS=';' read -r -a folders <"$prefixes_file"
 for folder in "${folders[@]}"; do
     [ -d "$folder/bin" ] && path="$path;Z:${folder//\//\\}\\bin"
 done
+# The compiler's runtime (libstdc++, libgcc, winpthreads) for the tests, which do not carry it.
+gcc_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
+for folder in "$gcc_runtime" /usr/x86_64-w64-mingw32/lib; do
+    path="$path;Z:${folder//\//\\}"
+done
 export WINEPATH="${path#;}"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
