@@ -27,7 +27,7 @@ inline std::string ReadBytes(const std::filesystem::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-using testing::FolderPermissionsAreIgnored;
+using testing::PermissionsAreIgnored;
 
 // Each test gets its own folder, and its own per-user key location inside it: the key
 // location is read from the environment at every call.

@@ -145,7 +145,7 @@ TEST_F(TokenCacheFile, UnopenableFileGivesTheOpeningError) {
 }
 
 TEST_F(TokenCacheFile, UnreadableFileGivesTheOpeningError) {
-    if (testing_support::FolderPermissionsAreIgnored()) {
+    if (testing_support::PermissionsAreIgnored()) {
         GTEST_SKIP() << "folder permissions stop neither root nor anyone on Windows";
     }
     const auto file = temp_ / "set.dat";

@@ -102,7 +102,7 @@ TEST_F(TokenCacheSave, FolderInTheFilesPlaceGivesTheCreationError) {
 }
 
 TEST_F(TokenCacheSave, ReadOnlyFolderKeepsTheOldFile) {
-    if (testing_support::FolderPermissionsAreIgnored()) {
+    if (testing_support::PermissionsAreIgnored()) {
         GTEST_SKIP() << "folder permissions stop neither root nor anyone on Windows";
     }
     const auto folder = temp_ / "app";

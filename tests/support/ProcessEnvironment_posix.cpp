@@ -9,7 +9,7 @@ void SetVariable(const std::string& name, const std::string& value) {
     ::setenv(name.c_str(), value.c_str(), 1);
 }
 
-bool FolderPermissionsAreIgnored() {
+bool PermissionsAreIgnored() {
     return ::geteuid() == 0;
 }
 

@@ -8,7 +8,7 @@ void SetVariable(const std::string& name, const std::string& value) {
     ::_putenv_s(name.c_str(), value.c_str());
 }
 
-bool FolderPermissionsAreIgnored() {
+bool PermissionsAreIgnored() {
     return true;
 }
 
