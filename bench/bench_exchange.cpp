@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "imaging/Base64.h"
 #include "service/HttpsExchange.h"
-#include "service/RecognitionBody.h"
+#include "tests/support/Base64.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/RecognitionBody.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TestService.h"
 

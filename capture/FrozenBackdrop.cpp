@@ -32,8 +32,15 @@ QImage VeiledImage(const QImage& picture, int alpha) {
     return veiled;
 }
 
+FrozenBackdrop::FrozenBackdrop(PreviewBitmap picture) : given_(true) {
+    const PixelRect area{0, 0, picture.width, picture.height};
+    SetScreen(std::move(picture), area);
+}
+
 void FrozenBackdrop::Prepare(QWidget&, const PixelRect& area) {
-    SetScreen(GrabScreen(area), area);
+    if (!given_) {
+        SetScreen(GrabScreen(area), area);
+    }
 }
 
 void FrozenBackdrop::SetScreen(PreviewBitmap picture, const PixelRect& area) {

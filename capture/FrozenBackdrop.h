@@ -16,7 +16,13 @@ public:
     // The veil's opacity: 150 of 255.
     static constexpr int VeilAlpha = 150;
 
-    // Grabs `area` of the screen (GrabScreen).
+    // Grabs the screen when the overlay is prepared.
+    FrozenBackdrop() = default;
+    // Shows `picture`, taken beforehand (a Wayland desktop's picture of the overlay's
+    // screen), as the screen from (0, 0); veiled at once, so that showing costs nothing more.
+    explicit FrozenBackdrop(PreviewBitmap picture);
+
+    // Grabs `area` of the screen (GrabScreen), unless the picture was given at construction.
     void Prepare(QWidget& overlay, const PixelRect& area) override;
     // Takes `picture` (32 bits per pixel) as the screen in `area`; overlay pixel (0, 0)
     // shows the picture's top-left pixel.
@@ -29,6 +35,7 @@ public:
     [[nodiscard]] PreviewBitmap Capture(const PixelRect& rect) const override;
 
 private:
+    bool given_ = false;
     PixelRect area_;
     PreviewBitmap screen_;
     QImage screenImage_;  // shares screen_'s pixels

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -95,6 +96,22 @@ void TfrmLayered::Handle(const std::function<void()>& handler) {
     guarded();
 }
 
+void TfrmLayered::CoverScreen(QScreen& screen) {
+    const QRect geometry = screen.geometry();
+    const qreal ratio = screen.devicePixelRatio();
+    area_ = {0, 0, static_cast<std::int32_t>(std::lround(geometry.width() * ratio)),
+             static_cast<std::int32_t>(std::lround(geometry.height() * ratio))};
+    setScreen(&screen);
+    setGeometry(geometry);
+    ownKeyboardState_ = true;
+}
+
+void TfrmLayered::ShowOnScreen() {
+    backdrop_->Prepare(*this, area_);
+    shownSelection_.reset();
+    showFullScreen();
+}
+
 void TfrmLayered::Close() {
     reject();
 }
@@ -116,7 +133,8 @@ void TfrmLayered::FormMouseMove(std::int32_t x, std::int32_t y) {
 }
 
 void TfrmLayered::FormMouseUp(std::int32_t x, std::int32_t y) {
-    const ReleaseDecision decision = DecideRelease(selection_, x, y, IsEscapeKeyDown());
+    const bool escapeHeld = ownKeyboardState_ ? escapeDown_ : IsEscapeKeyDown();
+    const ReleaseDecision decision = DecideRelease(selection_, x, y, escapeHeld);
     switch (decision.action) {
         case ReleaseAction::Close:
             break;
@@ -151,11 +169,20 @@ QPoint TfrmLayered::PhysicalPoint(const QPointF& position) const {
 }
 
 void TfrmLayered::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        escapeDown_ = true;
+    }
     const QString text = event->text();
     if (!text.isEmpty()) {
         Handle([&] { FormKeyPress(text.front()); });
     } else if (event->key() == Qt::Key_Escape) {
         Handle([&] { FormKeyPress(EscapeCharacter); });
+    }
+}
+
+void TfrmLayered::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
+        escapeDown_ = false;
     }
 }
 

@@ -13,6 +13,8 @@
 #include "capture/SelectionLogic.h"
 #include "imaging/PreviewBitmap.h"
 
+class QScreen;
+
 namespace glyphwell {
 
 // The region capture overlay: a frameless, always-on-top window over the primary display
@@ -32,6 +34,14 @@ public:
     // the overlay modally until a release or Esc closes it. Throws Error when the screen
     // cannot be read; the overlay is then not shown.
     int ShowModal();
+
+    // Makes this overlay cover `screen` alone, full screen, its client coordinates the
+    // screen's own pixels from its top-left corner, and Esc read from the overlay's own key
+    // events: on Wayland, where a window cannot span screens nor read the keyboard's state.
+    void CoverScreen(QScreen& screen);
+    // Prepares the backdrop and shows the overlay full screen on its screen, without a
+    // modal loop of its own (several overlays run together). Throws Error like ShowModal.
+    void ShowOnScreen();
 
     // Receives the captured picture (the main window's preview).
     std::function<void(PreviewBitmap)> onCapture;
@@ -53,6 +63,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -70,6 +81,8 @@ private:
     std::unique_ptr<OverlayBackdrop> backdrop_;
     std::optional<PixelRect> shownSelection_;
     PixelRect area_;
+    bool ownKeyboardState_ = false;  // Esc read from our own key events (CoverScreen)
+    bool escapeDown_ = false;
 };
 
 // The overlay's width: the primary display's width plus the widths of the monitors after

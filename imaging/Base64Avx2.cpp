@@ -1,5 +1,6 @@
+#include "imaging/Base64Avx2.h"
+
 #include "imaging/Base64Avx2Block.h"
-#include "imaging/Base64Lines.h"
 
 namespace glyphwell::base64 {
 
@@ -10,22 +11,10 @@ bool HasAvx2LineEncoder() {
     return has;
 }
 
-__attribute__((target("avx2"))) char* EncodeLinesAvx2(const std::uint8_t* in, std::size_t lines,
-                                                      char* out) {
-    for (; lines > 0; --lines, in += 57, out += 78) {
-        StoreLineAvx2(EncodeLineAvx2(in), out);
-    }
-    return out;
-}
-
 #else
 
 bool HasAvx2LineEncoder() {
     return false;
-}
-
-char* EncodeLinesAvx2(const std::uint8_t*, std::size_t, char* out) {
-    return out;
 }
 
 #endif

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <span>
 
-#include "imaging/Base64Layout.h"
+#include "common/Base64Layout.h"
 
 namespace glyphwell::base64 {
 

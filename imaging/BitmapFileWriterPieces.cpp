@@ -114,6 +114,8 @@ std::vector<std::uint8_t> Headers(const PreviewBitmap& bitmap, const Layout& lay
     return head;
 }
 
+}  // namespace
+
 // unpremultiply[a][c] = c * 255 / a rounded to nearest (capped at 255), 0 for a = 0.
 const std::array<std::array<std::uint8_t, 256>, 256>& UnpremultiplyTable() {
     static const auto table = [] {
@@ -127,8 +129,6 @@ const std::array<std::array<std::uint8_t, 256>, 256>& UnpremultiplyTable() {
     }();
     return table;
 }
-
-}  // namespace
 
 BitmapFilePieces::BitmapFilePieces(const PreviewBitmap& bitmap) : bitmap_(&bitmap) {
     if (bitmap.IsEmpty() || bitmap.pixels.empty()) {

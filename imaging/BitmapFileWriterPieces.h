@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -7,6 +8,10 @@
 #include "imaging/PreviewBitmap.h"
 
 namespace glyphwell {
+
+// unpremultiply[a][c]: the straight colour of premultiplied colour c at alpha a, as the
+// bitmap file carries it (rounded to nearest, at most 255; 0 for a = 0).
+const std::array<std::array<std::uint8_t, 256>, 256>& UnpremultiplyTable();
 
 // The bitmap file image of a picture as the runs of bytes it is made of, in file order:
 // the headers with masks and colour table, then each row bottom-up and its zero padding.

@@ -31,17 +31,19 @@ std::optional<std::string> RecognitionClient::FetchToken(const TokenCredentials&
 
 RecognitionOutcome RecognitionClient::Recognise(const PreviewBitmap& picture, int kind,
                                                 std::string_view token) {
-    // The payload and the body in one pass over the picture, the file image never held
-    // whole. The new payload takes the place of the previous one (its storage reused), so
-    // at the peak only the payload and the body are held besides the picture.
-    const PageBuffer body = BuildRecognitionRequest(&picture, payloadText_);
+    // The body in one pass over the picture, the file image never held whole, in the first
+    // format that fits the service's limit.
+    const std::optional<RecognitionRequestBody> request = BuildRecognitionRequest(picture);
+    if (!request) {
+        return RecognitionOutcome{{}, false, true};
+    }
     // The token goes into the query exactly as given.
     const std::string pathAndQuery =
         std::string(RecognitionKinds.at(kind).endpointPath) + "?access_token=" + std::string(token);
     const ServiceEndpoint endpoint = endpoint_();
-    const std::string reply =
-        PostHttpsText(endpoint, HttpsPost{pathAndQuery, "application/x-www-form-urlencoded",
-                                          body.View(), RecognitionTimeout, RecognitionTimeout});
+    const std::string reply = PostHttpsText(
+        endpoint, HttpsPost{pathAndQuery, "application/x-www-form-urlencoded", request->body.View(),
+                            RecognitionTimeout, RecognitionTimeout});
     return RecognitionOutcome{ExtractResultLines(reply), RefusesToken(reply)};
 }
 

@@ -35,18 +35,14 @@ public:
                                           const LocalDateTime& clock) const;
 
     // Posts the picture to the kind's endpoint with the token in the query exactly as given,
-    // and returns the reply's result lines and whether it refuses the token. Throws before
-    // anything is sent when the body cannot be built.
+    // and returns the reply's result lines and whether it refuses the token. A picture too
+    // large for the service in every format (BuildRecognitionRequest) is not sent: the
+    // outcome says so. Throws before anything is sent when the body cannot be built.
     RecognitionOutcome Recognise(const PreviewBitmap& picture, int kind,
                                  std::string_view token) override;
 
-    // The payload text of the latest recognition (its storage is reused by the next one).
-    const std::string& PayloadText() const { return payloadText_; }
-    void ClearPayloadText() { payloadText_.clear(); }
-
 private:
     EndpointSource endpoint_;
-    std::string payloadText_;
 };
 
 }  // namespace glyphwell

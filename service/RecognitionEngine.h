@@ -14,6 +14,9 @@ struct RecognitionOutcome {
     std::vector<std::string> lines;
     // The service no longer accepts the access token it was given (RefusesToken).
     bool tokenRefused = false;
+    // The picture fits the service's limit in no format, so nothing was sent; the user is
+    // told PictureTooLargeMessage (RecognitionPayload.h).
+    bool pictureTooLarge = false;
 };
 
 // Turns a picture into text. The cloud service (RecognitionClient) is one engine; an engine

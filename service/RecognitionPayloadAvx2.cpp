@@ -101,25 +101,24 @@ __attribute__((target("avx2"), always_inline)) inline char* ExpandLast12(__m256i
 
 }  // namespace
 
-__attribute__((target("avx2"))) LineEnds EncodeLinesAvx2(const std::uint8_t* in, std::size_t lines,
-                                                         char* text, char* body) {
+__attribute__((target("avx2"))) char* EncodeLinesAvx2(const std::uint8_t* in, std::size_t lines,
+                                                      char* body) {
     constexpr char lineBreak[8] = "%0D%0A";
-    for (; lines > 0; --lines, in += 57, text += 78) {
+    for (; lines > 0; --lines, in += 57) {
         const base64::LineRegisters line = base64::EncodeLineAvx2(in);
-        base64::StoreLineAvx2(line, text);
         body = Expand32(line.first, body);
         body = Expand32(line.second, body);
         body = ExpandLast12(line.last, body);
         std::memcpy(body, lineBreak, 8);
         body += 6;
     }
-    return {text, body};
+    return body;
 }
 
 #else
 
-LineEnds EncodeLinesAvx2(const std::uint8_t*, std::size_t, char* text, char* body) {
-    return {text, body};
+char* EncodeLinesAvx2(const std::uint8_t*, std::size_t, char* body) {
+    return body;
 }
 
 #endif

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "imaging/Base64Layout.h"
-#include "imaging/Base64Lines.h"
+#include "common/Base64Layout.h"
+#include "imaging/Base64Avx2.h"
 #include "service/FormEncodingTable.h"
 
 namespace glyphwell::payload {
@@ -33,11 +33,9 @@ constexpr std::string_view EncodedLineBreak = "%0D%0A";
 
 }  // namespace
 
-LineEnds EncodeLinesScalar(const std::uint8_t* in, std::size_t lines, char* text, char* body) {
+char* EncodeLinesScalar(const std::uint8_t* in, std::size_t lines, char* body) {
     for (; lines > 0; --lines, in += base64::LineBytes) {
-        base64::ForEachHalfOfLine(in, [&text, &body](unsigned v) {
-            std::memcpy(text, base64::PairTable[v].data(), 2);
-            text += 2;
+        base64::ForEachHalfOfLine(in, [&body](unsigned v) {
             // One load for text and count; the count byte lands past the text, where the
             // next copy overwrites it.
             std::uint64_t entry;
@@ -45,12 +43,10 @@ LineEnds EncodeLinesScalar(const std::uint8_t* in, std::size_t lines, char* text
             std::memcpy(body, &entry, 8);
             body += std::endian::native == std::endian::little ? entry >> 56 : entry & 0xFF;
         });
-        *text++ = '\r';
-        *text++ = '\n';
         std::memcpy(body, EncodedLineBreak.data(), EncodedLineBreak.size());
         body += EncodedLineBreak.size();
     }
-    return {text, body};
+    return body;
 }
 
 LineEncoder ChooseLineEncoder() {

@@ -2,40 +2,22 @@
 
 #include <cstdint>
 
+#include "common/Base64Layout.h"
+
 namespace glyphwell {
 namespace {
 
-constexpr std::string_view Alphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
 int SextetOf(char c) {
-    const std::size_t position = Alphabet.find(c);
+    const std::size_t position = std::string_view(base64::Alphabet).find(c);
     return position == std::string_view::npos ? -1 : static_cast<int>(position);
 }
 
 }  // namespace
 
 std::string EncodeBase64Line(std::string_view bytes) {
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    const auto byte = [&](std::size_t k) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k]));
-    };
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t group = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
-        for (int shift = 18; shift >= 0; shift -= 6) {
-            text += Alphabet[(group >> shift) & 0x3F];
-        }
-    }
-    const std::size_t rest = bytes.size() - i;
-    if (rest > 0) {
-        const std::uint32_t group = byte(i) << 16 | (rest == 2 ? byte(i + 1) << 8 : 0);
-        text += Alphabet[(group >> 18) & 0x3F];
-        text += Alphabet[(group >> 12) & 0x3F];
-        text += rest == 2 ? Alphabet[(group >> 6) & 0x3F] : '=';
-        text += '=';
-    }
+    std::string text(4 * ((bytes.size() + 2) / 3), '\0');
+    base64::EncodeGroups(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                         text.data());
     return text;
 }
 

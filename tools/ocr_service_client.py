@@ -42,9 +42,11 @@ def reply_json(**reply):
 class OcrTestService:
     """The service as a child process; stopped by stop() or at the end of a with block."""
 
-    def __init__(self):
+    def __init__(self, image_limits=False):
+        """image_limits: refuse pictures as the cloud service does (--image-limits)."""
         self._process = subprocess.Popen(
-            [PYTHON, SERVICE_SCRIPT, "--exit-on-stdin-eof"],
+            [PYTHON, SERVICE_SCRIPT, "--exit-on-stdin-eof"] +
+            (["--image-limits"] if image_limits else []),
             stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         line = self._process.stdout.readline()
         if not line:
@@ -99,7 +101,8 @@ class OcrTestService:
 
     def requests(self):
         """Recorded requests, oldest first: dicts with raw (bytes), path, target,
-        complete, sni and tls_version."""
+        complete, sni, tls_version and refused (the error code the image limits gave, or
+        None)."""
         listed = json.loads(self._control("GET", "/requests"))["requests"]
         for request in listed:
             request["raw"] = base64.b64decode(request.pop("raw_b64"))

@@ -41,6 +41,15 @@ Control API (HTTP on control_port):
 
 With --exit-on-stdin-eof the service also stops when its stdin closes, so a test that
 dies never leaves it running.
+
+With --image-limits a recognition request is first held to the cloud service's own limits
+and refused as it refuses it, with status 200 and
+{"error_code":216202,"error_msg":"image size error"}, whatever reply was queued (the queued
+reply is used up): an `image` form field longer than 4 MiB as sent (after base64 and form
+encoding), or a picture (BMP, PNG or JPEG, read with Pillow) whose shorter side is under
+15 pixels or whose longer side is over 4096. A field that is no picture gets
+{"error_code":216201,"error_msg":"image format error"}. The request is recorded with
+"refused": the error code. Off by default: several tests send pictures of a few pixels.
 """
 
 import argparse
@@ -71,6 +80,11 @@ REASONS = {200: "OK", 201: "Created", 204: "No Content", 301: "Moved Permanently
            302: "Found", 400: "Bad Request", 401: "Unauthorized", 403: "Forbidden",
            404: "Not Found", 413: "Payload Too Large", 500: "Internal Server Error",
            502: "Bad Gateway", 503: "Service Unavailable"}
+
+IMAGE_FIELD_LIMIT = 4 * 1024 * 1024
+IMAGE_SIDE_RANGE = (15, 4096)
+SIZE_ERROR = {"body": '{"error_code":216202,"error_msg":"image size error"}'}
+FORMAT_ERROR = {"body": '{"error_code":216201,"error_msg":"image format error"}'}
 
 HANDSHAKE_TIMEOUT = 10.0
 IO_TIMEOUT = 120.0
@@ -107,6 +121,30 @@ def builtin_default(path):
         return {"body": '{"log_id":1,"words_result_num":1,'
                         '"words_result":[{"words":"Glyphwell"}]}'}
     return {"status": 404, "body": ""}
+
+
+def image_refusal(body):
+    """The error reply the cloud service gives for this recognition body, or None."""
+    import io
+    import urllib.parse
+    fields = [part for part in body.split(b"&") if part.startswith(b"image=")]
+    if len(fields) != 1:
+        return FORMAT_ERROR
+    field = fields[0][len(b"image="):]
+    if len(field) > IMAGE_FIELD_LIMIT:
+        return SIZE_ERROR
+    try:
+        from PIL import Image
+        data = base64.b64decode(urllib.parse.unquote_to_bytes(field.replace(b"+", b" ")))
+        with Image.open(io.BytesIO(data)) as picture:
+            if picture.format not in ("BMP", "PNG", "JPEG"):
+                return FORMAT_ERROR
+            width, height = picture.size
+    except Exception:  # anything Pillow cannot read is no picture to the service
+        return FORMAT_ERROR
+    if min(width, height) < IMAGE_SIDE_RANGE[0] or max(width, height) > IMAGE_SIDE_RANGE[1]:
+        return SIZE_ERROR
+    return None
 
 
 def revoked_reply(error_code):
@@ -261,7 +299,7 @@ def close_tls(conn, notify):
         conn.close()
 
 
-def serve_connection(state, raw, context):
+def serve_connection(state, raw, context, image_limits=False):
     raw.settimeout(HANDSHAKE_TIMEOUT)
     try:
         conn = context.wrap_socket(raw, server_side=True)
@@ -288,6 +326,13 @@ def serve_connection(state, raw, context):
             body = read_body(conn, body, wanted)
         entry.update(raw=header_block + body, complete=len(body) >= wanted,
                      target=target, path=path)
+        # A revoked token is refused before the picture is looked at.
+        if (image_limits and path in RECOGNITION_PATHS and entry["complete"]
+                and query_token(target) not in state.revoked):
+            refusal = image_refusal(body)
+            if refusal is not None:
+                reply = refusal
+                entry["refused"] = json.loads(refusal["body"])["error_code"]
         state.record(entry)
         if reply.get("close_without_reply"):
             return
@@ -299,13 +344,13 @@ def serve_connection(state, raw, context):
         close_tls(conn, reply is None or reply.get("close_notify", True))
 
 
-def https_loop(state, listener, context):
+def https_loop(state, listener, context, image_limits):
     while True:
         try:
             raw, _ = listener.accept()
         except OSError:
             return
-        threading.Thread(target=serve_connection, args=(state, raw, context),
+        threading.Thread(target=serve_connection, args=(state, raw, context, image_limits),
                          daemon=True).start()
 
 
@@ -327,7 +372,8 @@ def control_handler(state, stop):
                 listed = [{"path": r.get("path"), "target": r.get("target"),
                            "raw_b64": base64.b64encode(r["raw"]).decode("ascii"),
                            "complete": r["complete"], "sni": r["sni"],
-                           "tls_version": r["tls_version"]} for r in requests]
+                           "tls_version": r["tls_version"], "refused": r.get("refused")}
+                          for r in requests]
                 self.answer(200, json.dumps({"requests": listed}).encode("utf-8"))
             elif self.path == "/requests.bin":
                 out = b"".join(b"%d %s %s\n" % (len(r["raw"]),
@@ -372,6 +418,8 @@ def main():
     parser.add_argument("--https-port", type=int, default=0)
     parser.add_argument("--control-port", type=int, default=0)
     parser.add_argument("--exit-on-stdin-eof", action="store_true")
+    parser.add_argument("--image-limits", action="store_true",
+                        help="refuse pictures as the cloud service does (see above)")
     options = parser.parse_args()
 
     folder = tempfile.mkdtemp(prefix="glyphwell-service-")
@@ -391,7 +439,7 @@ def main():
         control = http.server.ThreadingHTTPServer(("127.0.0.1", options.control_port),
                                                   control_handler(state, stop))
         control.daemon_threads = True
-        threading.Thread(target=https_loop, args=(state, listener, context),
+        threading.Thread(target=https_loop, args=(state, listener, context, options.image_limits),
                          daemon=True).start()
         threading.Thread(target=control.serve_forever, daemon=True).start()
         if options.exit_on_stdin_eof:

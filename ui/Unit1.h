@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "capture/ScreenOverlays.h"
 #include "capture/SelectionLogic.h"
 #include "imaging/PreviewBitmap.h"
 #include "service/RecognitionClient.h"
@@ -39,7 +40,10 @@ public:
     void FormCreate();
 
     // Capture: the overlay runs modally and writes the preview through SetPreviewPicture.
-    void CaptureRegion();
+    // On a Wayland desktop the overlays show the portal's picture: `prepared` is a capture
+    // prepared beforehand (the click prepares it while the window is away), else one is
+    // prepared here.
+    void CaptureRegion(std::optional<DesktopCapture> prepared = std::nullopt);
 
     // The preview picture of Image1 (nothing at start).
     const std::optional<PreviewBitmap>& PreviewPicture() const { return previewPicture_; }
@@ -48,9 +52,6 @@ public:
     // Panel 0 of StatusBar1.
     QString StatusText() const;
     void SetStatusText(const QString& text);
-
-    // The payload text of the latest recognition press.
-    const std::string& ImageBase64() const { return client_.PayloadText(); }
 
 private:
     // Declared first so that it outlives the combo box that draws with it.
@@ -112,6 +113,8 @@ private:
     void BindEvents();
     void LoadSettings();
     void LoadTokenCache();
+    // The overlay's ways to the preview, the plain message and the error report.
+    void WireOverlay(TfrmLayered& overlay);
 
     QLabel statusPanel_;  // the one stretching panel of StatusBar1
     std::optional<PreviewBitmap> previewPicture_;

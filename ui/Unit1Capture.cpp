@@ -1,8 +1,12 @@
 #include <QCoreApplication>
-#include <QThread>
+#include <QGuiApplication>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "capture/LayeredWindow.h"
+#include "capture/ScreenOverlays.h"
+#include "capture/ScreenSource.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"
 
@@ -44,28 +48,54 @@ private:
     QRect geometry_;
 };
 
-// The windows beneath need a moment to repaint what the main window covered. Pending
-// requests are sent first (so the window really is gone); user input stays queued.
-void WaitForTheScreenToSettle() {
+// The windows beneath need a moment to repaint what the main window covered.
+constexpr std::chrono::milliseconds WaitBeforeCapture{500};
+
+// Pending requests are sent (so the window really is gone); user input stays queued.
+void SendPendingRequests() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    QThread::msleep(500);
 }
 
 }  // namespace
 
 void TForm1::Button_ScreenShotsClick() {
     const OffScreenWhile away(*this);
-    WaitForTheScreenToSettle();
-    CaptureRegion();
+    SendPendingRequests();
+    const auto settled = std::chrono::steady_clock::now() + WaitBeforeCapture;
+    // A Wayland compositor keeps every window's picture and has nothing to repaint: once it
+    // has taken the window away, the portal's shot is asked for and the overlays are
+    // prepared during the wait, which still ends when it would on X11.
+    std::optional<DesktopCapture> prepared;
+    if (CurrentScreenSource() == ScreenSource::DesktopPortal) {
+        QGuiApplication::sync();
+        prepared.emplace(
+            captureSelection_, [this](TfrmLayered& overlay) { WireOverlay(overlay); },
+            ShowPlainMessage);
+    }
+    std::this_thread::sleep_until(settled);
+    CaptureRegion(std::move(prepared));
 }
 
-void TForm1::CaptureRegion() {
+void TForm1::CaptureRegion(std::optional<DesktopCapture> prepared) {
+    if (!prepared && CurrentScreenSource() == ScreenSource::DesktopPortal) {
+        prepared.emplace(
+            captureSelection_, [this](TfrmLayered& overlay) { WireOverlay(overlay); },
+            ShowPlainMessage);
+    }
+    if (prepared) {
+        prepared->Run();
+        return;
+    }
     // Owned by the application (no parent window), freed on every way out.
     const auto overlay = std::make_unique<TfrmLayered>(captureSelection_);
-    overlay->onCapture = [this](PreviewBitmap picture) { SetPreviewPicture(std::move(picture)); };
-    overlay->onMessage = [](const QString& text) { ShowPlainMessage(text); };
-    overlay->onError = &ReportException;
+    WireOverlay(*overlay);
     overlay->ShowModal();
+}
+
+void TForm1::WireOverlay(TfrmLayered& overlay) {
+    overlay.onCapture = [this](PreviewBitmap picture) { SetPreviewPicture(std::move(picture)); };
+    overlay.onMessage = [](const QString& text) { ShowPlainMessage(text); };
+    overlay.onError = &ReportException;
 }
 
 }  // namespace glyphwell

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "service/RecognitionEngine.h"
+#include "service/RecognitionPayload.h"
 #include "service/TokenRenewal.h"
 #include "store/LocalClock.h"
 #include "store/TokenCache.h"
@@ -69,7 +70,6 @@ void TForm1::Button2Click() {
     }
     // No picture (or one without pixels) gives no payload: the press ends with the message.
     if (!previewPicture_ || previewPicture_->IsEmpty()) {
-        client_.ClearPayloadText();
         ShowPlainMessage(QStringLiteral("请先粘贴或者导入图片"));
         return;
     }
@@ -87,6 +87,12 @@ void TForm1::Button2Click() {
                 return RunWithoutInput([&] { return engine.Recognise(picture, kind, token); });
             },
             Edit_Token.text().toStdString(), keeper);
+    }
+    // A picture too large for the service in every format was not sent.
+    if (outcome.pictureTooLarge) {
+        ShowPlainMessage(QString::fromUtf8(PictureTooLargeMessage.data(),
+                                           static_cast<qsizetype>(PictureTooLargeMessage.size())));
+        return;
     }
 
     QStringList lines;

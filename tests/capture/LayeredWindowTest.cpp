@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "capture/FrozenBackdrop.h"
 #include "capture/LayeredWindow.h"
 #include "capture/SelectionLogic.h"
 #include "common/Errors.h"
@@ -171,6 +176,43 @@ TEST_F(OverlayTest, AReleaseOutsideTheOverlayComesAsItIs) {
     Send(*overlay, QEvent::MouseButtonPress, {50, 40});
     Send(*overlay, QEvent::MouseButtonRelease, {-30, -20});
     EXPECT_EQ(log.captures, (std::vector<PixelRect>{{-30, -20, 50, 40}}));
+}
+
+// Wayland: one overlay per screen, full screen on it, over that screen's picture taken
+// beforehand; its coordinates are the screen's own pixels.
+TEST(ScreenOverlay, CoversItsScreenAndCapturesFromItsOwnPicture) {
+    SelectionStart selection;
+    QScreen& screen = *QGuiApplication::primaryScreen();
+    const qreal ratio = screen.devicePixelRatio();
+    const auto width = static_cast<std::int32_t>(std::lround(screen.geometry().width() * ratio));
+    const auto height = static_cast<std::int32_t>(std::lround(screen.geometry().height() * ratio));
+    PreviewBitmap picture = PreviewBitmap::White32(width, height);
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            std::uint8_t* pixel = picture.Row(y) + static_cast<std::size_t>(x) * 4;
+            pixel[0] = static_cast<std::uint8_t>(x);
+            pixel[1] = static_cast<std::uint8_t>(y);
+            pixel[2] = static_cast<std::uint8_t>((x >> 8) * 16 + (y >> 8));
+        }
+    }
+    TfrmLayered overlay(selection, nullptr, std::make_unique<FrozenBackdrop>(picture));
+    std::vector<PreviewBitmap> captured;
+    overlay.onCapture = [&captured](PreviewBitmap taken) { captured.push_back(taken); };
+    overlay.CoverScreen(screen);
+    EXPECT_EQ(overlay.Area(), (PixelRect{0, 0, width, height}));
+    overlay.ShowOnScreen();
+    EXPECT_TRUE(overlay.isFullScreen());
+
+    Send(overlay, QEvent::MouseButtonPress, {30, 20});
+    Send(overlay, QEvent::MouseMove, {10, 10});
+    Send(overlay, QEvent::MouseButtonRelease, {10, 10});
+    ASSERT_EQ(captured.size(), 1U);
+    EXPECT_EQ(captured[0].width, 20);
+    EXPECT_EQ(captured[0].height, 10);
+    for (std::int32_t y = 0; y < 10; ++y) {
+        EXPECT_EQ(0, std::memcmp(captured[0].Row(y), picture.Row(10 + y) + 10 * 4, 20 * 4)) << y;
+    }
+    EXPECT_FALSE(overlay.isVisible());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-#include "imaging/Base64.h"
 #include "tests/imaging/RandomBytes.h"
+#include "tests/support/Base64.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "imaging/Base64Lines.h"
+#include "common/Base64Layout.h"
+#include "imaging/Base64Avx2.h"
+#include "tests/support/Base64Lines.h"
 #include "tests/support/PythonOracle.h"
 
 namespace glyphwell {
@@ -54,7 +56,7 @@ open(sys.argv[2], 'wb').write(b'\0'.join(out))
         const std::string text = EncodeBase64Ansi(data.data(), n);
         ASSERT_EQ(text, expected.substr(at, end - at)) << "length " << n;
         EXPECT_EQ(text.size(), 4 * ((n + 2) / 3) + 2 * (n / 57)) << "length " << n;
-        EXPECT_EQ(Base64AnsiLength(n), text.size()) << "length " << n;
+        EXPECT_EQ(base64::LinedLength(n), text.size()) << "length " << n;
         at = end + 1;
     }
 }

@@ -1,4 +1,4 @@
-#include "imaging/BitmapFileWriter.h"
+#include "tests/support/BitmapFileWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "imaging/ImagePayload.h"
+#include "tests/support/ImagePayload.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "imaging/BitmapFileWriter.h"
-#include "service/RecognitionBody.h"
 #include "service/RecognitionPayload.h"
 #include "tests/imaging/RandomBytes.h"
+#include "tests/support/BitmapFileWriter.h"
 #include "tests/support/PythonOracle.h"
+#include "tests/support/RecognitionBody.h"
 
 namespace glyphwell {
 namespace {
@@ -73,25 +73,23 @@ TEST(RecognitionPayloadTest, SameTextsAsTheSeparateSteps) {
 
     for (const PreviewBitmap& picture : pictures) {
         const std::string payload = ImageToBase64(&picture);
-        const RecognitionPayload both = BuildRecognitionPayload(&picture);
-        EXPECT_EQ(both.imageBase64, payload) << picture.width << "x" << picture.height;
-        EXPECT_EQ(both.body, payload.empty() ? "" : BuildRecognitionBody(payload))
+        const PageBuffer body = BuildBitmapRequestBody(picture);
+        EXPECT_EQ(body.View(), payload.empty() ? "" : BuildRecognitionBody(payload))
             << picture.width << "x" << picture.height;
     }
-    EXPECT_TRUE(BuildRecognitionPayload(nullptr).body.empty());
 }
 
 TEST(RecognitionPayloadTest, PythonReadsThePayloadBackFromTheBody) {
     const PreviewBitmap picture = Noise(123, 45, 32, 8);
-    const RecognitionPayload sent = BuildRecognitionPayload(&picture);
+    const PageBuffer body = BuildBitmapRequestBody(picture);
     const std::string image = oracle::RunPython(R"(
 import sys, urllib.parse
 fields = urllib.parse.parse_qs(open(sys.argv[1], 'rb').read().decode('ascii'), strict_parsing=True)
 assert list(fields) == ['image'] and len(fields['image']) == 1
 open(sys.argv[2], 'wb').write(fields['image'][0].encode('ascii'))
 )",
-                                                sent.body);
-    EXPECT_EQ(image, sent.imageBase64);
+                                                std::string(body.View()));
+    EXPECT_EQ(image, ImageToBase64(&picture));
 }
 
 }  // namespace

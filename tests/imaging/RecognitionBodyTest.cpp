@@ -1,4 +1,4 @@
-#include "service/RecognitionBody.h"
+#include "tests/support/RecognitionBody.h"
 
 #include <gtest/gtest.h>
 

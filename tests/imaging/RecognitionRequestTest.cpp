@@ -1,19 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "imaging/Base64.h"
+#include "common/Base64Layout.h"
+#include "imaging/Base64Avx2.h"
 #include "imaging/Base64LineFeeder.h"
-#include "imaging/Base64Lines.h"
-#include "imaging/BitmapFileWriter.h"
 #include "imaging/HugePagesBuffer.h"
-#include "imaging/ImagePayload.h"
-#include "service/RecognitionBody.h"
 #include "service/RecognitionPayload.h"
 #include "service/RecognitionPayloadLines.h"
 #include "tests/imaging/RandomBytes.h"
+#include "tests/support/Base64.h"
+#include "tests/support/Base64Lines.h"
+#include "tests/support/BitmapFileWriter.h"
+#include "tests/support/ImagePayload.h"
+#include "tests/support/RecognitionBody.h"
 
 namespace glyphwell {
 namespace {
@@ -42,16 +45,13 @@ std::vector<std::uint8_t> EscapeRichBytes(std::size_t count, unsigned seed) {
     return bytes;
 }
 
-// Both line encoders of payload and body against the payload encoder and the form encoder.
+// Both line encoders of the body against the payload encoder and the form encoder.
 void ExpectLinesMatch(payload::LineEncoder encode, const std::vector<std::uint8_t>& data) {
     const std::size_t lines = data.size() / 57;
-    std::string text(78 * lines, '\0');
     std::string body(payload::MaxLineBody * lines + payload::BodySlack, '\0');
-    const payload::LineEnds ends = encode(data.data(), lines, text.data(), body.data());
-    ASSERT_EQ(ends.text, text.data() + text.size());
-    body.resize(static_cast<std::size_t>(ends.body - body.data()));
+    const char* end = encode(data.data(), lines, body.data());
+    body.resize(static_cast<std::size_t>(end - body.data()));
     const std::string expected = EncodeBase64Ansi(data.data(), lines * 57);
-    EXPECT_EQ(text, expected);
     EXPECT_EQ("image=" + body, BuildRecognitionBody(expected));
 }
 
@@ -84,10 +84,10 @@ TEST(RecognitionLinesTest, VectorEncoderReadsOnlyInsideItsLines) {
     for (std::size_t i = 0; i < 57; ++i) {
         line[i] = static_cast<std::uint8_t>(i * 37);
     }
-    std::string text(78, '\0');
     std::string body(payload::MaxLineBody + payload::BodySlack, '\0');
-    payload::EncodeLinesAvx2(line, 1, text.data(), body.data());
-    EXPECT_EQ(text, EncodeBase64Ansi(line, 57));
+    const char* end = payload::EncodeLinesAvx2(line, 1, body.data());
+    body.resize(static_cast<std::size_t>(end - body.data()));
+    EXPECT_EQ("image=" + body, BuildRecognitionBody(EncodeBase64Ansi(line, 57)));
 }
 
 // Feeding a stream in pieces of any size gives the same lines as the joined stream.
@@ -106,7 +106,7 @@ TEST(LineFeederTest, PiecesOfAnySizeGiveTheSameText) {
             at += length;
         }
         char tail[76];
-        text.append(tail, base64::EncodeTail(feeder.Rest().data(), feeder.Rest().size(), tail));
+        text.append(tail, base64::EncodeGroups(feeder.Rest().data(), feeder.Rest().size(), tail));
         ASSERT_EQ(text, EncodeBase64Ansi(data.data(), data.size())) << "round " << round;
     }
 }
@@ -153,7 +153,6 @@ std::vector<PreviewBitmap> Pictures() {
 }
 
 TEST(RecognitionRequestTest, SameTextsAsTheFileImageEncodedStepByStep) {
-    std::string imageBase64 = "left from the press before";
     for (const PreviewBitmap& picture : Pictures()) {
         SCOPED_TRACE(std::to_string(picture.width) + "x" + std::to_string(picture.height) + "x" +
                      std::to_string(picture.bitsPerPixel));
@@ -161,45 +160,29 @@ TEST(RecognitionRequestTest, SameTextsAsTheFileImageEncodedStepByStep) {
         const std::string expected = EncodeBase64Ansi(file.data(), file.size());
         EXPECT_EQ(ImageToBase64(&picture), expected);
 
-        const PageBuffer body = BuildRecognitionRequest(&picture, imageBase64);
-        ASSERT_EQ(imageBase64, expected);
+        const PageBuffer body = BuildBitmapRequestBody(picture);
         EXPECT_EQ(body.View(), BuildRecognitionBody(expected));
+        // Every one of these fits: the press sends exactly the bitmap body.
+        const std::optional<RecognitionRequestBody> request = BuildRecognitionRequest(picture);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->step.format, PayloadFormat::Bitmap);
+        EXPECT_EQ(request->body.View(), BuildRecognitionBody(expected));
     }
 }
 
-TEST(RecognitionRequestTest, ReusesAndReplacesThePayloadsStorage) {
-    const PreviewBitmap large = Noise(640, 480, 32, 600);
-    const PreviewBitmap small = Noise(3, 5, 32, 601);
-    std::string imageBase64;
-    const PageBuffer first = BuildRecognitionRequest(&large, imageBase64);
-    const char* storage = imageBase64.data();
-    const PageBuffer again = BuildRecognitionRequest(&large, imageBase64);
-    EXPECT_EQ(imageBase64.data(), storage);
-    EXPECT_EQ(again.View(), first.View());
-
-    // A much smaller payload does not keep the large storage.
-    const PageBuffer smallBody = BuildRecognitionRequest(&small, imageBase64);
-    EXPECT_EQ(imageBase64, ImageToBase64(&small));
-    EXPECT_LT(imageBase64.capacity(), 1000u);
-    EXPECT_EQ(smallBody.View(), BuildRecognitionBody(imageBase64));
-}
-
 TEST(RecognitionRequestTest, NoPictureGivesEmptyTexts) {
-    std::string imageBase64 = "old";
-    EXPECT_TRUE(BuildRecognitionRequest(nullptr, imageBase64).empty());
-    EXPECT_EQ(imageBase64, "");
-    imageBase64 = "old";
     const PreviewBitmap empty;
-    EXPECT_TRUE(BuildRecognitionRequest(&empty, imageBase64).empty());
-    EXPECT_EQ(imageBase64, "");
+    EXPECT_TRUE(BuildBitmapRequestBody(empty).empty());
+    const std::optional<RecognitionRequestBody> request = BuildRecognitionRequest(empty);
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(request->body.empty());
 }
 
-TEST(RecognitionRequestTest, FailureLeavesAnEmptyPayload) {
+TEST(RecognitionRequestTest, FailureThrows) {
     PreviewBitmap odd = Noise(4, 4, 32, 700);
     odd.bitsPerPixel = 12;
-    std::string imageBase64 = "old";
-    EXPECT_THROW(BuildRecognitionRequest(&odd, imageBase64), std::invalid_argument);
-    EXPECT_EQ(imageBase64, "");
+    EXPECT_THROW(BuildRecognitionRequest(odd), std::invalid_argument);
+    EXPECT_THROW(BuildBitmapRequestBody(odd), std::invalid_argument);
 }
 
 TEST(PageBufferTest, KeepsTheWrittenTextAndGivesBackTheRest) {

@@ -111,7 +111,7 @@ TEST_F(ClientTest, TokenExchangeFailuresThrowTheUsersMessage) {
 
 TEST_F(ClientTest, RecognitionPostsThePayloadToTheKindsEndpointWithTheTokenAsGiven) {
     const PreviewBitmap picture = Pattern();
-    const RecognitionPayload expected = BuildRecognitionPayload(&picture);
+    const PageBuffer expected = BuildBitmapRequestBody(picture);
     for (int kind = 0; kind < static_cast<int>(RecognitionKinds.size()); ++kind) {
         SCOPED_TRACE(kind);
         Service().Reset();
@@ -124,9 +124,23 @@ TEST_F(ClientTest, RecognitionPostsThePayloadToTheKindsEndpointWithTheTokenAsGiv
                                                  "?access_token=24.a%20b&c HTTP/1.0");
         EXPECT_NE(requests[0].Head().find("Content-Type: application/x-www-form-urlencoded\r\n"),
                   std::string::npos);
-        EXPECT_EQ(requests[0].Body(), expected.body);
-        EXPECT_EQ(client.PayloadText(), expected.imageBase64);
+        EXPECT_EQ(requests[0].Body(), expected.View());
     }
+}
+
+TEST_F(ClientTest, APictureTooLargeInEveryFormatIsNotSent) {
+    // Noise of 4000 × 3000: over the limit as bitmap, as PNG and as JPEG down to quality 60.
+    PreviewBitmap noise = PreviewBitmap::White32(4000, 3000);
+    std::uint32_t state = 1;
+    for (std::uint8_t& byte : noise.pixels) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    const RecognitionOutcome outcome = Client().Recognise(noise, 0, "t");
+    EXPECT_TRUE(outcome.pictureTooLarge);
+    EXPECT_TRUE(outcome.lines.empty());
+    EXPECT_FALSE(outcome.tokenRefused);
+    EXPECT_TRUE(Service().Requests().empty());
 }
 
 TEST_F(ClientTest, RecognitionReturnsTheResultLinesOrTheWholeReply) {

@@ -1,4 +1,4 @@
-#include "imaging/BitmapFileWriter.h"
+#include "tests/support/BitmapFileWriter.h"
 
 #include "imaging/BitmapFileWriterPieces.h"
 #include "imaging/HugePages.h"

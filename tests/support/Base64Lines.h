@@ -1,5 +1,8 @@
 #pragma once
 
+// The payload text on its own, in lines (the press sends only the body, made by
+// service/RecognitionPayloadLines.h): the reference the body encoders are checked against.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,14 +17,9 @@ char* EncodeLinesScalar(const std::uint8_t* in, std::size_t lines, char* out);
 
 // Only on a processor with AVX2 (HasAvx2LineEncoder()).
 char* EncodeLinesAvx2(const std::uint8_t* in, std::size_t lines, char* out);
-bool HasAvx2LineEncoder();
 
 // The fastest encoder this processor runs.
 LineEncoder ChooseLineEncoder();
-
-// Fewer than 57 bytes: whole groups, then the padded group; no line break. out takes
-// 4 * ceil(length / 3) characters. Returns the end of the output.
-char* EncodeTail(const std::uint8_t* in, std::size_t length, char* out);
 
 // Appends the text of whole lines to text, written once (never zero-filled first).
 void AppendLines(LineEncoder encode, const std::uint8_t* in, std::size_t lines, std::string& text);

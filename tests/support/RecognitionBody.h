@@ -1,8 +1,13 @@
 #pragma once
 
+// The recognition body made by separate steps from the payload text: the reference the
+// one-pass body of service/RecognitionPayload.h is checked against.
+
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "service/RecognitionPayload.h"
 
 namespace glyphwell {
 
@@ -12,9 +17,6 @@ std::string FormUrlEncode(std::string_view text);
 
 // The length of FormUrlEncode(text), counted without encoding.
 std::size_t FormUrlEncodedLength(std::string_view text);
-
-// The prefix of the recognition body: the form field's name and "=".
-inline constexpr std::string_view RecognitionBodyPrefix = "image=";
 
 // The body of the recognition request: "image=" followed by the encoded payload text,
 // nothing before or after it.

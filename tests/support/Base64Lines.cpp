@@ -1,10 +1,11 @@
-#include "imaging/Base64Lines.h"
+#include "tests/support/Base64Lines.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "imaging/Base64Layout.h"
+#include "common/Base64Layout.h"
+#include "imaging/Base64Avx2.h"
 
 namespace glyphwell::base64 {
 namespace {
@@ -28,23 +29,6 @@ char* EncodeLinesScalar(const std::uint8_t* in, std::size_t lines, char* out) {
 
 LineEncoder ChooseLineEncoder() {
     return HasAvx2LineEncoder() ? EncodeLinesAvx2 : EncodeLinesScalar;
-}
-
-char* EncodeTail(const std::uint8_t* in, std::size_t rest, char* out) {
-    for (; rest >= 3; rest -= 3, in += 3) {
-        const unsigned v = (unsigned{in[0]} << 16) | (unsigned{in[1]} << 8) | in[2];
-        std::memcpy(out, PairTable[v >> 12].data(), 2);
-        std::memcpy(out + 2, PairTable[v & 0xFFF].data(), 2);
-        out += 4;
-    }
-    if (rest > 0) {
-        const unsigned v = (unsigned{in[0]} << 16) | (rest == 2 ? unsigned{in[1]} << 8 : 0u);
-        *out++ = Alphabet[v >> 18];
-        *out++ = Alphabet[(v >> 12) & 63];
-        *out++ = rest == 2 ? Alphabet[(v >> 6) & 63] : '=';
-        *out++ = '=';
-    }
-    return out;
 }
 
 void AppendLines(LineEncoder encode, const std::uint8_t* in, std::size_t lines, std::string& text) {

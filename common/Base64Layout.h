@@ -1,6 +1,7 @@
 #pragma once
 
-// The shape of the payload text shared by its encoders: the alphabet, the 57-byte input
+// Base64 as every encoder of the program writes it (RFC 4648 alphabet, "=" padding): the
+// alphabet, the groups encoder, and the shape of the recognition payload: the 57-byte input
 // line that becomes 76 characters and CR LF, and the walk over a line in 12-bit halves.
 
 #include <array>
@@ -55,6 +56,31 @@ inline void ForEachHalfOfLine(const std::uint8_t* line, Half&& half) {
     const unsigned last = (unsigned{line[54]} << 16) | (unsigned{line[55]} << 8) | line[56];
     half(last >> 12);
     half(last & 0xFFF);
+}
+
+// Whole groups, then the padded group for the 1 or 2 bytes left; no line break. out takes
+// 4 * ceil(length / 3) characters. Returns the end of the output.
+inline char* EncodeGroups(const std::uint8_t* in, std::size_t length, char* out) {
+    for (; length >= 3; length -= 3, in += 3) {
+        const unsigned v = (unsigned{in[0]} << 16) | (unsigned{in[1]} << 8) | in[2];
+        std::memcpy(out, PairTable[v >> 12].data(), 2);
+        std::memcpy(out + 2, PairTable[v & 0xFFF].data(), 2);
+        out += 4;
+    }
+    if (length > 0) {
+        const unsigned v = (unsigned{in[0]} << 16) | (length == 2 ? unsigned{in[1]} << 8 : 0u);
+        *out++ = Alphabet[v >> 18];
+        *out++ = Alphabet[(v >> 12) & 63];
+        *out++ = length == 2 ? Alphabet[(v >> 6) & 63] : '=';
+        *out++ = '=';
+    }
+    return out;
+}
+
+// The length of the text of length bytes in lines of 76 characters and CR LF, the last
+// line (whole or not) without its CR LF unless it is whole.
+inline constexpr std::size_t LinedLength(std::size_t length) {
+    return 4 * ((length + 2) / 3) + 2 * (length / LineBytes);
 }
 
 }  // namespace glyphwell::base64

@@ -1,12 +1,12 @@
-#include "imaging/ImagePayload.h"
+#include "tests/support/ImagePayload.h"
 
 #include <array>
 
-#include "imaging/Base64.h"
+#include "common/Base64Layout.h"
 #include "imaging/Base64LineFeeder.h"
-#include "imaging/Base64Lines.h"
 #include "imaging/BitmapFileWriterPieces.h"
 #include "imaging/HugePages.h"
+#include "tests/support/Base64Lines.h"
 
 namespace glyphwell {
 
@@ -20,7 +20,7 @@ std::string ImageToBase64(const PreviewBitmap* picture) {
     if (pieces.Size() == 0) {
         return text;
     }
-    text.reserve(Base64AnsiLength(pieces.Size()));
+    text.reserve(base64::LinedLength(pieces.Size()));
     PreferHugePages(text.data(), text.capacity());
 
     const base64::LineEncoder encode = base64::ChooseLineEncoder();
@@ -30,7 +30,7 @@ std::string ImageToBase64(const PreviewBitmap* picture) {
     base64::LineFeeder feeder(lines);
     pieces.ForEach(feeder);
     std::array<char, base64::LineChars> tail;
-    const char* end = base64::EncodeTail(feeder.Rest().data(), feeder.Rest().size(), tail.data());
+    const char* end = base64::EncodeGroups(feeder.Rest().data(), feeder.Rest().size(), tail.data());
     text.append(tail.data(), static_cast<std::size_t>(end - tail.data()));
     return text;
 }

@@ -11,7 +11,4 @@ namespace glyphwell {
 // 4 * ceil(n / 3) + 2 * floor(n / 57) characters; no bytes give the empty text.
 std::string EncodeBase64Ansi(const std::uint8_t* data, std::size_t length);
 
-// The length of EncodeBase64Ansi's text for length bytes.
-std::size_t Base64AnsiLength(std::size_t length);
-
 }  // namespace glyphwell

@@ -1,0 +1,157 @@
+"""What the recognition press sends for pictures of every size, against the test service
+holding it to the cloud service's limits (a 4 MiB form field, sides of 15 to 4096 pixels):
+a small capture goes as the 32-bit bitmap file it always was, a full screen as a PNG file
+of exactly the screen's pixels, noise as JPEG within the limit, and a picture that fits in
+no format is not sent at all."""
+
+import base64
+import io
+import random
+import shutil
+import struct
+import sys
+import tempfile
+import unittest
+import urllib.parse
+from pathlib import Path
+
+from PIL import Image
+
+from harness import TOOLS, Accessibility, Clipboard, Program, XvfbDisplay, _wait_until
+from test_capture import make_pattern, pattern_color
+
+sys.path.insert(0, str(TOOLS))
+from ocr_service_client import OcrTestService  # noqa: E402
+
+TOKEN_PATH = "/oauth/2.0/token"
+GENERAL = "/rest/2.0/ocr/v1/general_basic"
+CONFIG = "[参数]\r\nAppID=Ab3dEf6hIj9kLm2nOp5qRs8t\r\nSecretKey=Zy1xWv4uTs7rQp0oNm3lKj6iHg9fEd2c\r\n"
+TOKEN = "24.6d5a1bTokenForTests.2592000.1572580800.282335-17000000"
+FIELD_LIMIT = 4 * 1024 * 1024
+TOO_LARGE = "图片太大，请截取较小的区域后再识别。"
+
+
+class PayloadSession:
+    """The program on a private display showing the pattern as its desktop, with the test
+    service enforcing the image limits."""
+
+    def __init__(self, test, screen):
+        self.test = test
+        self.folder = Path(tempfile.mkdtemp(prefix="glyphwell-payload-"))
+        test.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        self.display = XvfbDisplay(screens=(screen,)).__enter__()
+        test.addCleanup(self.display.__exit__)
+        self.display.run("xset", "r", "off")
+        self.service = OcrTestService(image_limits=True)
+        test.addCleanup(self.service.stop)
+        self.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
+        self.service.set_default_reply(GENERAL, body='{"words_result":[{"words":"ok"}]}')
+        self.viewer = self.display.show_picture(make_pattern(self.folder / "desktop.png", *screen))
+        test.addCleanup(self.viewer.wait, 5)
+        test.addCleanup(self.viewer.terminate)
+        self.program = Program(self.display, files={"Config.ini": CONFIG},
+                               extra_env=self.service.environment())
+        test.addCleanup(self.program.cleanup)
+        self.access = Accessibility(self.program)
+        self.clipboard = Clipboard(self.display)
+        test.addCleanup(self.clipboard.clear)
+        self.program.start()
+
+    def capture(self, start, end):
+        self.access.press("区域截图")
+        self.program.wait_for_window("^LayeredWindow$", timeout=15)
+        _wait_until(lambda: not self.program.windows("^Glyphwell"), 5, what="the main window to go")
+        xdotool = self.display.xdotool
+        xdotool("mousemove", *start)
+        xdotool("mousedown", 1)
+        for step in range(1, 7):
+            xdotool("mousemove", start[0] + (end[0] - start[0]) * step // 6,
+                    start[1] + (end[1] - start[1]) * step // 6)
+        xdotool("mouseup", 1)
+        _wait_until(lambda: not self.program.windows("^LayeredWindow$"), 10, what="the overlay to close")
+        self.program.main_window(timeout=10)
+
+    def paste(self, picture):
+        data = io.BytesIO()
+        picture.save(data, "PNG", compress_level=1)
+        self.clipboard.offer(data.getvalue(), "image/png")
+        self.access.press("粘贴图片")
+
+    def recognise(self):
+        """Presses the button; returns the recognition request the service received."""
+        self.access.press("开始识别")
+        requests = _wait_until(lambda: [r for r in self.service.requests() if r["path"] == GENERAL],
+                               60, what="the recognition request")
+        self.test.assertEqual(len(requests), 1)
+        return requests[0]
+
+    def sent_file(self, request):
+        """The file the request's image field carries, and the field's length."""
+        self.test.assertTrue(request["complete"])
+        self.test.assertIsNone(request["refused"])
+        body = request["raw"].partition(b"\r\n\r\n")[2]
+        self.test.assertTrue(body.startswith(b"image="))
+        field = body[len(b"image="):]
+        self.test.assertLessEqual(len(field), FIELD_LIMIT)
+        text = urllib.parse.unquote_to_bytes(field.decode("ascii"))
+        lines = text.split(b"\r\n")
+        self.test.assertTrue(all(len(line) == 76 for line in lines[:-1]))
+        self.test.assertLessEqual(len(lines[-1]), 76)
+        return base64.b64decode(b"".join(lines)), len(field)
+
+
+def bitmap_file_of_pattern(left, top, width, height):
+    """The 32-bit bitmap file a capture of the pattern's rectangle has always been sent as."""
+    rows = b"".join(bytes(channel for x in range(width)
+                          for channel in (*reversed(pattern_color(left + x, top + y)), 0xFF))
+                    for y in reversed(range(height)))
+    header = struct.pack("<2sIHHIIiiHHIIiiII", b"BM", 54 + len(rows), 0, 0, 54, 40, width, height,
+                         1, 32, 0, len(rows), 0, 0, 0, 0)
+    return header + rows
+
+
+def noise(width, height, seed):
+    return Image.frombytes("RGB", (width, height), random.Random(seed).randbytes(width * height * 3))
+
+
+class Payload(unittest.TestCase):
+    def test_a_small_capture_goes_as_the_bitmap_file_byte_for_byte(self):
+        session = PayloadSession(self, (800, 600))
+        session.capture((100, 100), (300, 250))
+        sent, _ = session.sent_file(session.recognise())
+        self.assertEqual(sent, bitmap_file_of_pattern(100, 100, 200, 150))
+
+    def test_a_full_screen_capture_goes_as_png_of_exactly_the_screen(self):
+        session = PayloadSession(self, (1920, 1080))
+        session.capture((0, 0), (1919, 1079))
+        sent, field = session.sent_file(session.recognise())
+        with Image.open(io.BytesIO(sent)) as picture:
+            self.assertEqual((picture.format, picture.mode), ("PNG", "RGB"))
+            width, height = picture.size
+            self.assertGreaterEqual((width, height), (1919, 1079))
+            expected = [pattern_color(x, y) for y in range(height) for x in range(width)]
+            self.assertEqual(list(picture.getdata()), expected)
+        # The bitmap of the same picture would have been far over the limit.
+        self.assertGreater(4 * (54 + 4 * width * height) // 3, FIELD_LIMIT)
+        self.assertLess(field, FIELD_LIMIT)
+
+    def test_noise_goes_as_jpeg_within_the_limit(self):
+        session = PayloadSession(self, (800, 600))
+        session.paste(noise(1200, 900, 1))
+        sent, field = session.sent_file(session.recognise())
+        with Image.open(io.BytesIO(sent)) as picture:
+            self.assertEqual((picture.format, picture.size), ("JPEG", (1200, 900)))
+        self.assertLessEqual(field, FIELD_LIMIT)
+
+    def test_a_picture_too_large_for_every_format_is_not_sent(self):
+        session = PayloadSession(self, (800, 600))
+        session.paste(noise(4000, 3000, 2))
+        session.access.press("开始识别")
+        title, labels = session.access.wait_for_dialog(timeout=60)
+        self.assertIn(TOO_LARGE, labels)
+        session.access.close_dialog("OK")
+        self.assertEqual([r["path"] for r in session.service.requests()], [TOKEN_PATH])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,224 @@
+"""Region capture on a Wayland desktop: a private headless sway with the desktop portal, a
+known picture as its background, the program on Qt's Wayland platform, the rectangle
+dragged with our own virtual pointer, and the preview read back from the compositor's own
+screenshot; the picture sent to the test service is compared pixel for pixel."""
+
+import base64
+import io
+import subprocess
+import shutil
+import sys
+import time
+import unittest
+import urllib.parse
+
+from PIL import Image
+
+from harness import TOOLS, _wait_until
+from test_capture import pattern_block, pattern_color, veiled
+from wayland_desktop import PORTAL_SHOT, WaylandDesktop, WaylandProgram, session_user
+
+sys.path.insert(0, str(TOOLS))
+from ocr_service_client import OcrTestService  # noqa: E402
+
+BUTTON = "区域截图"
+RECOGNISE = "开始识别"
+PASTE = "粘贴图片"
+ESC = 1  # Linux input code
+TOKEN_PATH = "/oauth/2.0/token"
+GENERAL = "/rest/2.0/ocr/v1/general_basic"
+TOKEN = "24.6d5a1bTokenForTests.2592000.1572580800.282335-17000000"
+CONFIG = "[参数]\r\nAppID=Ab3dEf6hIj9kLm2nOp5qRs8t\r\nSecretKey=Zy1xWv4uTs7rQp0oNm3lKj6iHg9fEd2c\r\n"
+REFUSED = "桌面拒绝了截图请求。"
+NO_PORTAL = ("桌面拒绝了截图请求：没有桌面门户 (xdg-desktop-portal) 应答。\n"
+             "请安装 xdg-desktop-portal 及本桌面的后端：GNOME 为 xdg-desktop-portal-gnome，"
+             "KDE Plasma 为 xdg-desktop-portal-kde，sway 等 wlroots 桌面为 xdg-desktop-portal-wlr。")
+
+def make_pattern(path, width, height):
+    """test_capture's pattern (every pixel's colour tells its place), made row by row."""
+    red = bytes(x & 0xFF for x in range(width)) * height
+    green = b"".join(bytes([y & 0xFF]) * width for y in range(height))
+    blue_rows = {high: bytes(0x40 | ((x >> 8) << 3) | high for x in range(width)) for high in range(height // 256 + 1)}
+    blue = b"".join(blue_rows[y >> 8] for y in range(height))
+    channels = [Image.frombytes("L", (width, height), data) for data in (red, green, blue)]
+    Image.merge("RGB", channels).save(path)
+    return path
+
+
+class WaylandCapture(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if PORTAL_SHOT.exists() and PORTAL_SHOT.stat().st_uid != session_user()[0]:
+            raise unittest.SkipTest(f"{PORTAL_SHOT} belongs to another user: the wlr portal cannot write it")
+        cls.desktop = WaylandDesktop().__enter__()
+        cls.width, cls.height = cls.desktop.layout_size()
+        cls.desktop.show_picture(make_pattern(cls.desktop.folder / "desktop.png", cls.width, cls.height))
+        cls.input = cls.desktop.virtual_input()
+        cls.input.move(cls.width - 1, cls.height - 1)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.__exit__()
+
+    def start_program(self, files=None, extra_env=None):
+        program = WaylandProgram(self.desktop, files=files, extra_env=extra_env)
+        self.addCleanup(program.stop)
+        return program.start()
+
+    def open_overlay(self, program):
+        program.press(BUTTON)
+        _wait_until(lambda: program.overlays() and not program.main_window(), 15, what="the overlay")
+        overlay = program.overlays()[0]
+        self.assertEqual(overlay[2:], (0, 0, self.width, self.height, 1))  # full screen
+        time.sleep(0.3)  # let it paint
+        return overlay
+
+    def drag(self, start, end, steps=6, while_held=None):
+        self.input.move(*start)
+        self.input.press()
+        for step in range(1, steps + 1):
+            self.input.move(start[0] + (end[0] - start[0]) * step // steps,
+                            start[1] + (end[1] - start[1]) * step // steps)
+        if while_held:
+            time.sleep(0.3)
+            while_held()
+        self.input.release()
+
+    def wait_until_back(self, program):
+        _wait_until(lambda: not program.overlays() and program.main_window(), 10,
+                    what="the overlay to close and the main window to come back")
+        self.assertIsNone(program.process.poll())
+        time.sleep(0.5)  # let it paint
+
+    def screenshot(self):
+        path = self.desktop.screenshot(self.desktop.folder / "shots" / f"{time.monotonic_ns()}.png")
+        return Image.open(path).convert("RGB")
+
+    def find_preview(self, left, top, width, height):
+        """Where the picture of the pattern's rectangle is shown on the screen, exactly that size."""
+        shot = self.screenshot()
+        pixels = shot.load()
+        wanted = pattern_color(left, top)
+        expected = pattern_block(left, top, width, height)
+        for y in range(shot.height - height + 1):
+            for x in range(shot.width - width + 1):
+                if pixels[x, y] != wanted:
+                    continue
+                if [pixels[x + i, y + j] for j in range(height) for i in range(width)] != expected:
+                    continue
+                right = [pixels[x + width, y + j] for j in range(height)] if x + width < shot.width else []
+                below = [pixels[x + i, y + height] for i in range(width)] if y + height < shot.height else []
+                self.assertNotEqual(right, [pattern_color(left + width, top + j) for j in range(height)])
+                self.assertNotEqual(below, [pattern_color(left + i, top + height) for i in range(width)])
+                return x, y
+        self.fail(f"no preview of the {width}×{height} rectangle at ({left}, {top})")
+
+    def test_drag_captures_exactly_the_rectangle_and_recognition_sends_it(self):
+        service = OcrTestService()
+        self.addCleanup(service.stop)
+        service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}","expires_in":2592000}}')
+        service.queue_reply(GENERAL, body='{"words_result":[{"words":"ok"}]}')
+        environment = service.environment()
+        with open(environment["GLYPHWELL_CA_BUNDLE"], "rb") as certificate:
+            files = {"Config.ini": CONFIG, "ca.pem": certificate.read()}
+        program = WaylandProgram(self.desktop, files=files, extra_env=environment)
+        # The service's certificate where the session's user can read it.
+        program.extra_env["GLYPHWELL_CA_BUNDLE"] = str(program.folder / "ca.pem")
+        self.addCleanup(program.stop)
+        program.start()
+
+        self.open_overlay(program)
+        seen = {}
+        self.drag((100, 100), (300, 250), while_held=lambda: seen.update(shot=self.screenshot()))
+        self.wait_until_back(program)
+        self.find_preview(100, 100, 200, 150)
+        self.assertFalse(PORTAL_SHOT.exists(), "the portal's picture was left behind")
+
+        # While the button was held: the selection clear inside a white frame two pixels wide
+        # just outside it, the rest of the screen darkened. sway shows its pointer while a
+        # button is held: the pixels right of and below (300, 250) are the pointer's.
+        white = (255, 255, 255)
+        for (x, y), expected in {
+                (100, 100): pattern_color(100, 100), (299, 200): pattern_color(299, 200),
+                (250, 249): pattern_color(250, 249),
+                (99, 150): white, (98, 150): white, (300, 150): white, (301, 150): white,
+                (200, 99): white, (200, 250): white,
+                (97, 150): veiled(pattern_color(97, 150)), (302, 150): veiled(pattern_color(302, 150)),
+                (700, 500): veiled(pattern_color(700, 500))}.items():
+            self.assertEqual(seen["shot"].getpixel((x, y)), expected, f"at ({x}, {y})")
+
+        program.press(RECOGNISE)
+        requests = _wait_until(lambda: [r for r in service.requests() if r["path"] == GENERAL], 30,
+                               what="the recognition request")
+        body = requests[0]["raw"].partition(b"\r\n\r\n")[2]
+        self.assertTrue(body.startswith(b"image="))
+        payload = urllib.parse.unquote_to_bytes(body[len(b"image="):].decode("ascii"))
+        with Image.open(io.BytesIO(base64.b64decode(payload.replace(b"\r\n", b"")))) as sent:
+            self.assertEqual(sent.format, "BMP")
+            self.assertEqual(sent.size, (200, 150))
+            self.assertEqual(list(sent.convert("RGB").getdata()), pattern_block(100, 100, 200, 150))
+
+    def test_escape_closes_the_overlay_and_the_preview_keeps_its_picture(self):
+        program = self.start_program()
+        self.open_overlay(program)
+        self.drag((40, 30), (120, 90))
+        self.wait_until_back(program)
+        place = self.find_preview(40, 30, 80, 60)
+
+        self.open_overlay(program)
+        self.input.key(ESC)
+        self.wait_until_back(program)
+        self.assertEqual(self.find_preview(40, 30, 80, 60), place)
+        self.assertEqual(program.dialogs(), [])
+
+    def test_a_refused_screenshot_says_so_and_the_preview_keeps_its_picture(self):
+        program = self.start_program()
+        self.open_overlay(program)
+        self.drag((40, 30), (120, 90))
+        self.wait_until_back(program)
+        place = self.find_preview(40, 30, 80, 60)
+
+        # The wlr portal cannot write its picture where a folder stands: it answers "failed".
+        PORTAL_SHOT.mkdir()
+        self.addCleanup(PORTAL_SHOT.rmdir)
+        program.press(BUTTON)
+        boxes = _wait_until(program.dialogs, 15, what="the message box")
+        self.assertEqual(boxes, [["Glyphwell", [REFUSED]]])
+        self.assertEqual(program.overlays(), [])
+        program.close_dialog("OK")
+        self.wait_until_back(program)
+        self.assertEqual(self.find_preview(40, 30, 80, 60), place)
+
+    def test_paste_takes_the_picture_from_the_wayland_clipboard(self):
+        program = self.start_program()
+        picture = self.desktop.folder / "clipboard.png"
+        make_pattern(picture, 400, 300)
+        with Image.open(picture) as whole:
+            whole.crop((100, 100, 160, 140)).save(picture)
+        self.desktop.give(picture)
+        with open(picture, "rb") as data:
+            offer = self.desktop.popen(["wl-copy", "--foreground", "--type", "image/png"], stdin=data,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (offer.terminate(), offer.wait(5)))
+        _wait_until(lambda: b"image/png" in self.desktop.run("wl-paste", "--list-types", check=False), 10,
+                    what="the picture on the clipboard")
+        program.press(PASTE)
+        time.sleep(0.5)
+        self.find_preview(100, 100, 60, 40)
+
+    def test_no_portal_at_all_names_the_packages_that_provide_one(self):
+        with WaylandDesktop(portal=False) as desktop:
+            program = WaylandProgram(desktop)
+            self.addCleanup(program.stop)
+            program.start()
+            program.press(BUTTON)
+            boxes = _wait_until(program.dialogs, 15, what="the message box")
+            self.assertEqual(boxes, [["Glyphwell", [NO_PORTAL]]])
+            program.close_dialog("OK")
+            _wait_until(lambda: program.main_window() and not program.dialogs(), 10,
+                        what="the main window to come back")
+            self.assertIsNone(program.process.poll())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,113 @@
+"""The inside of a private headless Wayland desktop: run by wayland_desktop.py as the test
+user, inside dbus-run-session, with XDG_RUNTIME_DIR and the sway config prepared.
+
+Starts PipeWire, sway (headless, software rendering), then the portal backends and the
+portal itself, each once the one before it is on the bus (left to D-Bus activation, cold
+starts can stall for 25 s). Prints one JSON line with the session's environment once the
+Screenshot portal answers, then waits until its standard input closes and stops
+everything it started, last first.
+
+Usage: session.py SWAY_CONFIG LOG_FOLDER [--no-portal]
+With --no-portal no portal is started (the session bus should then start none either).
+"""
+
+import json
+import os
+import subprocess
+import sys
+import time
+
+PORTAL_BUS = "org.freedesktop.portal.Desktop"
+
+
+def wait_until(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.02)
+    raise TimeoutError(f"timed out waiting for {what}")
+
+
+def bus_has(name):
+    result = subprocess.run(
+        ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+         "org.freedesktop.DBus.NameHasOwner", f"string:{name}"], capture_output=True, text=True)
+    return "boolean true" in result.stdout
+
+
+def portal_has_screenshot():
+    result = subprocess.run(
+        ["dbus-send", "--session", "--print-reply", f"--dest={PORTAL_BUS}", "/org/freedesktop/portal/desktop",
+         "org.freedesktop.DBus.Properties.Get", "string:org.freedesktop.portal.Screenshot", "string:version"],
+        capture_output=True, text=True)
+    return result.returncode == 0
+
+
+def main():
+    config, logs = sys.argv[1], sys.argv[2]
+    with_portal = "--no-portal" not in sys.argv[3:]
+    runtime = os.environ["XDG_RUNTIME_DIR"]
+    started = []
+
+    def start(name, command, env=None):
+        log = open(os.path.join(logs, f"{name}.log"), "wb")
+        process = subprocess.Popen(command, env=env or os.environ, stdin=subprocess.DEVNULL, stdout=log,
+                                   stderr=subprocess.STDOUT)
+        started.append(process)
+        return process
+
+    try:
+        # The accessibility bus first: a Qt program shows its widgets to AT-SPI only when the
+        # bus is up before it starts.
+        start("at-spi", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        if with_portal:
+            start("pipewire", ["pipewire"])
+        sway_env = dict(os.environ, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
+                        WLR_RENDERER="pixman")
+        sway = start("sway", ["sway", "-c", config], env=sway_env)
+        # The socket name is sway's choice (wayland-0, wayland-1, ...): read it.
+        socket = wait_until(lambda: sway.poll() is None and next(
+            (n for n in sorted(os.listdir(runtime)) if n.startswith("wayland-") and not n.endswith(".lock")),
+            None) or (sway.poll() is not None and "exited"), 15, "sway's display socket")
+        if socket == "exited":
+            raise RuntimeError("sway exited")
+        swaysock = wait_until(lambda: next(
+            (n for n in os.listdir(runtime) if n.startswith("sway-ipc.") and n.endswith(".sock")), None),
+            15, "sway's IPC socket")
+        os.environ["WAYLAND_DISPLAY"] = socket
+        os.environ["SWAYSOCK"] = os.path.join(runtime, swaysock)
+        os.environ.pop("DISPLAY", None)
+        wait_until(lambda: subprocess.run(["swaymsg", "-t", "get_outputs"], capture_output=True).returncode == 0,
+                   15, "sway to answer")
+        if with_portal:
+            # PipeWire must run before the wlr backend starts (it exits without it).
+            wait_until(lambda: os.path.exists(os.path.join(runtime, "pipewire-0")), 15, "PipeWire")
+            start("portal-wlr", ["/usr/libexec/xdg-desktop-portal-wlr"])
+            wait_until(lambda: bus_has("org.freedesktop.impl.portal.desktop.wlr"), 15, "the wlr portal backend")
+            start("portal-gtk", ["/usr/libexec/xdg-desktop-portal-gtk"])
+            wait_until(lambda: bus_has("org.freedesktop.impl.portal.desktop.gtk"), 15, "the gtk portal backend")
+            start("portal", ["/usr/libexec/xdg-desktop-portal"])
+            wait_until(portal_has_screenshot, 15, "the Screenshot portal")
+        wait_until(lambda: bus_has("org.a11y.Bus"), 15, "the accessibility bus")
+        print(json.dumps({"WAYLAND_DISPLAY": socket, "SWAYSOCK": os.environ["SWAYSOCK"],
+                          "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"],
+                          "XDG_RUNTIME_DIR": runtime,
+                          "XDG_CURRENT_DESKTOP": os.environ.get("XDG_CURRENT_DESKTOP", "")}), flush=True)
+        sys.stdin.read()
+    except Exception as error:  # told to the harness, which shows it with the logs
+        print(json.dumps({"error": str(error)}), flush=True)
+    finally:
+        for process in reversed(started):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(3)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+
+if __name__ == "__main__":
+    main()

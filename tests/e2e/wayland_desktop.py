@@ -1,0 +1,374 @@
+"""A private headless Wayland desktop for end-to-end tests: sway with software rendering,
+PipeWire and the desktop portal (wlr and gtk backends), all on a session bus of their own,
+and a virtual pointer and keyboard to drive it.
+
+sway refuses to run as root, so when the tests run as root the whole session (and the
+program under test) runs as a system user of its own, created on first use; otherwise
+it runs as the current user. Every process is started here and stopped at exit.
+"""
+
+import json
+import os
+import pwd
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+from harness import BINARY, _wait_until
+
+HERE = Path(__file__).resolve().parent
+SESSION_SCRIPT = HERE / "wayland" / "session.py"
+POINTER_CLIENT = Path(os.environ.get("GLYPHWELL_VIRTUAL_INPUT", ""))
+TEST_USER = "glyphwell-wayland"
+NO_ACTIVATION_BUS = """<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+# xdg-desktop-portal-wlr writes every shot to this one path.
+PORTAL_SHOT = Path("/tmp/out.png")
+
+
+def session_user():
+    """(uid, gid) the session runs as: the current user, or a system user of our own for root."""
+    if os.geteuid() != 0:
+        return os.geteuid(), os.getegid()
+    try:
+        entry = pwd.getpwnam(TEST_USER)
+    except KeyError:
+        subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent",
+                        "--shell", "/usr/sbin/nologin", TEST_USER], check=True, capture_output=True)
+        entry = pwd.getpwnam(TEST_USER)
+    return entry.pw_uid, entry.pw_gid
+
+
+class WaylandDesktop:
+    """sway with `outputs` (a list of (width, height, scale)), side by side left to right."""
+
+    def __init__(self, outputs=((1280, 800, 1),), portal=True):
+        self.outputs = list(outputs)
+        self.portal = portal
+        self.uid, self.gid = session_user()
+        self.folder = Path(tempfile.mkdtemp(prefix="glyphwell-wayland-"))
+        self.session = None
+        self.environment = None
+        self.pointer = None
+        self.agent = None
+
+    # -- running things as the session's user ------------------------------------------
+
+    def as_user(self, command):
+        if os.geteuid() == self.uid:
+            return list(command)
+        return ["setpriv", f"--reuid={self.uid}", f"--regid={self.gid}", "--init-groups",
+                "--reset-env"] + list(command)
+
+    def give(self, path):
+        """Hands a file or folder made by the test to the session's user."""
+        os.chown(path, self.uid, self.gid)
+
+    def env(self):
+        environment = {key: value for key, value in os.environ.items()
+                       if key in ("PATH", "LANG", "LC_ALL", "PYTHONDONTWRITEBYTECODE")}
+        environment.update(self.environment)
+        environment["HOME"] = str(self.folder)
+        return environment
+
+    def run(self, *command, check=True, timeout=20):
+        result = subprocess.run(self.as_user(["env"] + [f"{k}={v}" for k, v in self.env().items()] +
+                                             list(map(str, command))),
+                                capture_output=True, timeout=timeout, check=False)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"{command} failed: {result.stderr.decode(errors='replace')}")
+        return result.stdout
+
+    def popen(self, command, **kwargs):
+        return subprocess.Popen(self.as_user(["env"] + [f"{k}={v}" for k, v in self.env().items()] +
+                                             list(map(str, command))), **kwargs)
+
+    # -- the session ----------------------------------------------------------------------
+
+    def __enter__(self):
+        os.chmod(self.folder, 0o755)
+        runtime = self.folder / "runtime"
+        runtime.mkdir(mode=0o700)
+        self.give(runtime)
+        logs = self.folder / "logs"
+        logs.mkdir()
+        self.give(logs)
+        config = self.folder / "sway.conf"
+        lines = ["seat seat0 hide_cursor 100", "default_border none", "focus_follows_mouse no"]
+        x = 0
+        for index, (width, height, scale) in enumerate(self.outputs, start=1):
+            lines.append(f"output HEADLESS-{index} mode --custom {width}x{height} position {x} 0 scale {scale}")
+            x += width // scale
+        config.write_text("\n".join(lines) + "\n")
+        environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(self.folder),
+                       "XDG_RUNTIME_DIR": str(runtime), "XDG_CURRENT_DESKTOP": "sway",
+                       "WLR_HEADLESS_OUTPUTS": str(len(self.outputs)), "LANG": "C.UTF-8"}
+        bus = ["dbus-run-session"]
+        inside = ["/usr/bin/python3", str(SESSION_SCRIPT), str(config), str(logs)]
+        if not self.portal:
+            # A session bus that starts no service by itself: no portal can come up on demand.
+            bus_config = self.folder / "bus.conf"
+            bus_config.write_text(NO_ACTIVATION_BUS)
+            bus += [f"--config-file={bus_config}"]
+            inside += ["--no-portal"]
+        self.session = subprocess.Popen(
+            self.as_user(["env"] + [f"{k}={v}" for k, v in environment.items()] + bus + ["--"] + inside),
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+        # Services the session bus starts write to the same output: take the JSON line.
+        answer = {"error": "the session ended at once"}
+        for raw in self.session.stdout:
+            line = raw.decode(errors="replace")
+            if line.startswith("{"):
+                answer = json.loads(line)
+                break
+        if "error" in answer:
+            self.__exit__()
+            raise RuntimeError(f"the Wayland desktop did not start: {answer['error']}; logs:\n{self.logs()}")
+        self.environment = answer
+        return self
+
+    def logs(self):
+        texts = []
+        for log in sorted((self.folder / "logs").glob("*.log")):
+            texts.append(f"--- {log.name}\n{log.read_text(errors='replace')[-3000:]}")
+        return "\n".join(texts)
+
+    def __exit__(self, *exc):
+        if self.pointer:
+            self.pointer.close()
+            self.pointer = None
+        if self.agent:
+            self.agent.close()
+            self.agent = None
+        if self.session:
+            try:
+                self.session.stdin.close()
+                self.session.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.session.pid, signal.SIGKILL)
+                self.session.wait()
+            self.session.stdout.close()
+            self.session = None
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    # -- the desktop ----------------------------------------------------------------------
+
+    def swaymsg(self, *arguments):
+        return self.run("swaymsg", *arguments).decode()
+
+    def outputs_info(self):
+        return json.loads(self.run("swaymsg", "-r", "-t", "get_outputs"))
+
+    def show_picture(self, path):
+        """Paints the picture as every output's background, pixel for pixel from its corner."""
+        self.give(path)
+        self.swaymsg("output", "*", "bg", str(path), "tile")
+        time.sleep(0.2)
+
+    def screenshot(self, path, output=None):
+        """The desktop as the compositor shows it (grim), as a PNG file."""
+        Path(path).parent.mkdir(exist_ok=True)
+        self.give(Path(path).parent)
+        self.run("grim", *(["-o", output] if output else []), str(path))
+        return Path(path)
+
+    def layout_size(self):
+        """The layout's size in logical pixels: the outputs side by side."""
+        return (sum(width // scale for width, _, scale in self.outputs),
+                max(height // scale for _, height, scale in self.outputs))
+
+    def virtual_input(self):
+        if self.pointer is None:
+            self.pointer = VirtualInput(self)
+        return self.pointer
+
+    def windows(self):
+        """(app_id or name, x, y, width, height, fullscreen) of every mapped window."""
+        tree = json.loads(self.run("swaymsg", "-r", "-t", "get_tree"))
+        found = []
+
+        def walk(node):
+            if node.get("pid") and node.get("visible", True):
+                rect = node["rect"]
+                found.append((node.get("name"), node.get("pid"), rect["x"], rect["y"], rect["width"],
+                              rect["height"], node.get("fullscreen_mode", 0)))
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+
+        walk(tree)
+        return found
+
+
+class AccessAgent:
+    """wayland/access_agent.py, run as the session's user: the program's widgets through AT-SPI."""
+
+    def __init__(self, desktop):
+        self.process = desktop.popen(["/usr/bin/python3", HERE / "wayland" / "access_agent.py"],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self._answer()
+
+    def _answer(self):
+        line = self.process.stdout.readline()
+        if not line:
+            raise RuntimeError("the accessibility agent ended")
+        answer = json.loads(line)
+        if "error" in answer:
+            raise RuntimeError(f"accessibility: {answer['error']}")
+        return answer.get("ok")
+
+    def ask(self, **command):
+        self.process.stdin.write(json.dumps(command).encode() + b"\n")
+        self.process.stdin.flush()
+        return self._answer()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        for stream in (self.process.stdout, self.process.stderr):
+            if stream:
+                stream.close()
+
+
+class WaylandProgram:
+    """The real program in a folder of its own, run as the session's user with Qt's Wayland
+    platform; its widgets are reached through AT-SPI."""
+
+    def __init__(self, desktop, files=None, extra_env=None):
+        self.desktop = desktop
+        self.folder = desktop.folder / f"program-{time.monotonic_ns()}"
+        self.folder.mkdir()
+        self.binary = self.folder / "glyphwell"
+        shutil.copy2(BINARY, self.binary)
+        for name, content in (files or {}).items():
+            data = content.encode("utf-8") if isinstance(content, str) else content
+            (self.folder / name).write_bytes(data)
+        (self.folder / "data").mkdir()
+        for path in [self.folder, *self.folder.iterdir()]:
+            desktop.give(path)
+        self.extra_env = dict(extra_env or {})
+        self.process = None
+        self.agent = None
+
+    def start(self):
+        environment = {"QT_QPA_PLATFORM": "wayland", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                       "XDG_DATA_HOME": str(self.folder / "data"), "LANG": "zh_CN.UTF-8",
+                       "QT_WAYLAND_DISABLE_WINDOWDECORATION": "1"}
+        environment.update(self.extra_env)
+        command = ["env", "-C", str(self.folder)] + [f"{k}={v}" for k, v in environment.items()] + [self.binary]
+        self.process = self.desktop.popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if self.desktop.agent is None:
+            self.desktop.agent = AccessAgent(self.desktop)
+        self.agent = self.desktop.agent
+        _wait_until(lambda: self.main_window(), 20, what="the main window")
+        return self
+
+    @property
+    def pid(self):
+        # setpriv and env replace themselves with the program: the same process.
+        return self.process.pid
+
+    def windows(self):
+        return [w for w in self.desktop.windows() if w[1] == self.pid]
+
+    def main_window(self):
+        return next((w for w in self.windows() if w[0] and w[0].startswith("Glyphwell")), None)
+
+    def overlays(self):
+        return [w for w in self.windows() if w[0] == "LayeredWindow"]
+
+    def press(self, button):
+        self.agent.ask(press=button, pid=self.pid)
+
+    def find_button(self, button):
+        """Finds a push button for click_found_button: the search is not part of the click."""
+        self.agent.ask(find=button, pid=self.pid)
+
+    def click_found_button(self):
+        self.agent.ask(click=True)
+
+    def dialogs(self):
+        return self.agent.ask(dialogs=True, pid=self.pid)
+
+    def close_dialog(self, button="OK"):
+        self.agent.ask(close=button, pid=self.pid)
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        if self.process and self.process.stderr:
+            self.process.stderr.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+class VirtualInput:
+    """Our own zwlr_virtual_pointer_v1 / zwp_virtual_keyboard_v1 client, kept alive and fed
+    one command a line."""
+
+    def __init__(self, desktop):
+        if not POINTER_CLIENT.is_file():
+            raise RuntimeError("GLYPHWELL_VIRTUAL_INPUT does not name the virtual input client")
+        width, height = desktop.layout_size()
+        self.process = desktop.popen([POINTER_CLIENT, width, height], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if self.process.stdout.readline().strip() != b"ready":
+            raise RuntimeError("the virtual input client did not start: " +
+                               self.process.stderr.read().decode(errors="replace"))
+
+    def send(self, line):
+        self.process.stdin.write(line.encode() + b"\n")
+        self.process.stdin.flush()
+        answer = self.process.stdout.readline().strip()
+        if answer != b"ok":
+            raise RuntimeError(f"virtual input: {line!r} gave {answer!r}")
+
+    def move(self, x, y):
+        self.send(f"move {x} {y}")
+
+    def press(self):
+        self.send("press")
+
+    def release(self):
+        self.send("release")
+
+    def key(self, code):
+        """A key press and release; `code` is the Linux input code (1 = Esc)."""
+        self.send(f"key {code}")
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        for stream in (self.process.stdout, self.process.stderr):
+            if stream:
+                stream.close()
