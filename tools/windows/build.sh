@@ -34,6 +34,8 @@ readonly libjpeg_version=1:2.1.5-2
 readonly giflib_version=5.2.1-2.5+deb12u1
 readonly openssl_version=3.0.17-1~deb12u2
 readonly curl_version=7.88.1-10+deb12u15
+readonly libdeflate_version=1.14-1
+readonly libisal_version=2.30.0-5
 # qtbase must match the installed qt6-base-dev: its moc, rcc and uic are the host tools.
 readonly qtbase_version=6.4.2+dfsg-10
 
@@ -142,6 +144,36 @@ build_giflib() {
     install -D -m 755 libgif-7.dll "$prefix/bin/libgif-7.dll"
 }
 
+# write_pkgconfig <name> <libs>: a .pc file, as pkg_check_modules finds the library by it.
+write_pkgconfig() {
+    mkdir -p "$prefix/lib/pkgconfig"
+    printf '%s\n' "prefix=$prefix" "Name: $1" "Description: $1 for mingw-w64" "Version: 0" \
+        'Cflags: -I${prefix}/include' "Libs: -L\${prefix}/lib $2" >"$prefix/lib/pkgconfig/$1.pc"
+}
+
+build_libdeflate() {
+    unpack_source libdeflate "$libdeflate_version" "$work/src"
+    cd "$work/src"
+    # shellcheck disable=SC2086
+    heavy $triplet-gcc-posix -O2 -shared -I. -o libdeflate.dll lib/*.c lib/x86/*.c \
+        -Wl,--out-implib,libdeflate.dll.a
+    install -D -m 644 libdeflate.h "$prefix/include/libdeflate.h"
+    install -D -m 644 libdeflate.dll.a "$prefix/lib/libdeflate.dll.a"
+    install -D -m 755 libdeflate.dll "$prefix/bin/libdeflate.dll"
+    write_pkgconfig libdeflate -ldeflate
+}
+
+build_libisal() {
+    unpack_source libisal "$libisal_version" "$work/src"
+    cd "$work/src"
+    # The library's own cross build for mingw-w64: a static library, assembled by nasm.
+    heavy make -j"$jobs" -f Makefile.unx arch=mingw CC=$triplet-gcc-posix lib
+    install -D -m 644 bin/isa-l.a "$prefix/lib/libisal.a"
+    mkdir -p "$prefix/include/isa-l"
+    install -m 644 include/*.h "$prefix/include/isa-l/"
+    write_pkgconfig libisal -lisal
+}
+
 build_openssl() {
     unpack_source openssl "$openssl_version" "$work/src"
     cd "$work/src"
@@ -246,6 +278,8 @@ build_libraries() {
     stage giflib "$giflib_version"
     stage openssl "$openssl_version"
     stage curl "$curl_version" openssl zlib
+    stage libdeflate "$libdeflate_version"
+    stage libisal "$libisal_version"
     stage googletest "$(dpkg-query -W -f='${Version}' libgtest-dev)"
 }
 
@@ -260,6 +294,12 @@ build_program() {
     mkdir -p "$root/build-windows"
     # Where the tests under Wine find the libraries' DLLs (tools/windows/wine-run.sh).
     all_prefixes >"$root/build-windows/windows-prefixes.txt"
+    # pkg-config must see the cross-built libraries only, never Linux's.
+    local folder pkgconfig=""
+    for folder in "${built_prefix[@]}"; do
+        pkgconfig="$pkgconfig:$folder/lib/pkgconfig"
+    done
+    export PKG_CONFIG_LIBDIR=${pkgconfig#:} PKG_CONFIG_PATH=""
     heavy cmake -S "$root" -B "$root/build-windows" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGLYPHWELL_WINDOWS_PREFIXES="$(all_prefixes)" \
         -DCMAKE_BUILD_TYPE=Release -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_qt_cmake" \
