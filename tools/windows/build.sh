@@ -167,7 +167,7 @@ build_libisal() {
     unpack_source libisal "$libisal_version" "$work/src"
     cd "$work/src"
     # The library's own cross build for mingw-w64: a static library, assembled by nasm.
-    heavy make -j"$jobs" -f Makefile.unx arch=mingw CC=$triplet-gcc-posix lib
+    heavy make -j"$jobs" -f Makefile.unx arch=mingw CC=$triplet-gcc-posix AS=nasm lib
     install -D -m 644 bin/isa-l.a "$prefix/lib/libisal.a"
     mkdir -p "$prefix/include/isa-l"
     install -m 644 include/*.h "$prefix/include/isa-l/"
@@ -290,7 +290,6 @@ all_prefixes() {
 
 build_program() {
     say "Building Glyphwell for Windows in build-windows/"
-    export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
     mkdir -p "$root/build-windows"
     # Where the tests under Wine find the libraries' DLLs (tools/windows/wine-run.sh).
     all_prefixes >"$root/build-windows/windows-prefixes.txt"
@@ -357,6 +356,9 @@ package() {
 
 main() {
     local started=$SECONDS
+    # The libraries and Qt go through ccache too: a recipe whose hash changed without its
+    # commands changing then rebuilds from the cache in minutes.
+    export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
     install_packages
     mkdir -p "$cache"
     if [ "${1:-}" = "--folders" ]; then
