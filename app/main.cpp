@@ -1,5 +1,7 @@
 #include <QIcon>
 
+#include <exception>
+
 #include "app/GlyphwellApplication.h"
 #include "app/SingleInstance.h"
 #include "capture/LayeredWindow.h"
@@ -14,8 +16,15 @@ using namespace glyphwell;
 
 // The command line is not read, and the exit code is 0 whatever happens.
 int main(int, char** argv) {
-    if (!HoldSingleInstanceLock(settings::ProductName)) {
-        return 0;
+    // A second instance ends silently; a lock that cannot be made is reported, once the
+    // application can show a message box, so that nobody is kept out without a word.
+    std::exception_ptr lockFailure;
+    try {
+        if (!HoldSingleInstanceLock(settings::ProductName)) {
+            return 0;
+        }
+    } catch (...) {
+        lockFailure = std::current_exception();
     }
     int qtArgc = 1;  // Qt sees the program name only
     char* qtArgv[] = {argv[0], nullptr};
@@ -25,6 +34,10 @@ int main(int, char** argv) {
     // Message boxes and the file dialog are Qt's own, so the style reaches them too.
     application.setAttribute(Qt::AA_DontUseNativeDialogs);
     TrySetStyle(application, Utf8(settings::StyleName), true);
+    if (lockFailure) {
+        ReportException(lockFailure);
+        return 0;
+    }
 
     TForm1 mainWindow;
     try {

@@ -1,13 +1,24 @@
 #include "common/ErrorText.h"
 
+#include <new>
+
 #include "common/Errors.h"
 
 namespace glyphwell {
 namespace {
 
+// What the user reads for one exception: the library's "std::bad_alloc" says nothing to
+// a user, so every failed allocation reads the same plain words.
+std::string MessageOf(const std::exception& error) {
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
+        return "Out of memory";
+    }
+    return error.what();
+}
+
 // The innermost exception of a std::throw_with_nested chain whose message is not empty.
 std::string InnermostMessage(const std::exception& error) {
-    std::string message = error.what();
+    std::string message = MessageOf(error);
     try {
         std::rethrow_if_nested(error);
     } catch (const std::exception& inner) {

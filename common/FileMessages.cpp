@@ -15,4 +15,14 @@ std::string CannotCreateFileMessage(const std::filesystem::path& path, std::stri
     return "Cannot create file \"" + PathUtf8(path) + "\". " + std::string(reason);
 }
 
+std::string LargerThanReason(std::size_t maxBytes) {
+    std::string size = std::to_string(maxBytes) + " bytes";
+    if (maxBytes % (1u << 20) == 0) {
+        size = std::to_string(maxBytes >> 20) + " MiB";
+    } else if (maxBytes % (1u << 10) == 0) {
+        size = std::to_string(maxBytes >> 10) + " KiB";
+    }
+    return "The file is larger than " + size;
+}
+
 }  // namespace glyphwell

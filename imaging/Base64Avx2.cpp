@@ -1,6 +1,6 @@
 #include "imaging/Base64Avx2.h"
 
-#include "imaging/Base64Avx2Block.h"
+#include "common/Base64Avx2Block.h"
 
 namespace glyphwell::base64 {
 

@@ -8,9 +8,10 @@
 namespace glyphwell {
 
 // The largest picture a decoder accepts, checked against the file's header before any
-// pixel memory is taken: 2^28 pixels (1 GiB at 32 bits per pixel), and no side longer
-// than 1,000,000 pixels (which keeps a decoder's row buffers small).
-inline constexpr std::uint64_t MaxPicturePixels = std::uint64_t{1} << 28;
+// pixel memory is taken: 2^26 pixels (256 MiB at 32 bits per pixel; a few bytes of file
+// may declare any size), and no side longer than 1,000,000 pixels (which keeps a
+// decoder's row buffers small).
+inline constexpr std::uint64_t MaxPicturePixels = std::uint64_t{1} << 26;
 inline constexpr std::uint64_t MaxPictureSide = 1'000'000;
 
 // Throws Error("<format> image is too large (W × H pixels)") when the size exceeds either

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <thread>
 
-#include "imaging/HugePages.h"
+#include "common/HugePages.h"
 #include "imaging/PictureRows.h"
 
 namespace glyphwell {

@@ -72,6 +72,14 @@ std::string CurlFailureMessage(const CurlOutcome& outcome) {
             // Only the connect time-out is handed to libcurl (it covers the name
             // lookup, TCP and the TLS handshake); the read time-out is ours.
             return std::string(ConnectTimedOutMessage);
+        case CURLE_OUT_OF_MEMORY:
+            // libcurl's own limit on one header line (100 KiB) ends in this code.
+            if (outcome.inHeader) {
+                return std::string(ReplyHeaderTooLargeMessage);
+            }
+            break;
+        case CURLE_FILESIZE_EXCEEDED:
+            return std::string(ReplyTooLargeMessage);
         case CURLE_COULDNT_RESOLVE_HOST:
             return SocketErrorMessage(HostNotFoundErrorNumber, HostNotFoundDescription);
         case CURLE_GOT_NOTHING:

@@ -15,6 +15,7 @@ struct CurlOutcome {
     long verifyResult = 0;       // CURLINFO_SSL_VERIFYRESULT (an X509_V_ERR_ value)
     std::string_view errorText;  // the transfer's error buffer
     bool readTimedOut = false;   // our progress callback stopped the transfer
+    bool inHeader = false;       // the reply's header block had not ended
 };
 
 // The user's message for a transfer that failed before a status line was judged.

@@ -10,4 +10,8 @@ std::string SocketErrorMessage(int errorNumber, std::string_view description) {
     return message;
 }
 
+std::string EncodedReplyMessage(std::string_view headerLine) {
+    return "Invalid reply: " + std::string(headerLine);
+}
+
 }  // namespace glyphwell

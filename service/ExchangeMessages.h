@@ -11,6 +11,12 @@ inline constexpr std::string_view ConnectTimedOutMessage = "Connect timed out.";
 inline constexpr std::string_view ClosedGracefullyMessage = "Connection Closed Gracefully.";
 inline constexpr std::string_view CouldNotLoadTlsMessage = "Could not load SSL library.";
 inline constexpr std::string_view TlsFailurePrefix = "Error connecting with SSL.\r\n";
+inline constexpr std::string_view ReplyTooLargeMessage = "The reply is larger than 16 MiB";
+inline constexpr std::string_view ReplyHeaderTooLargeMessage = "The reply's header is too large";
+
+// A reply whose body comes packed (gzip, deflate, ...): "Invalid reply: " and the header
+// line that says so, e.g. "Invalid reply: Transfer-Encoding: gzip".
+std::string EncodedReplyMessage(std::string_view headerLine);
 
 // A host name that does not resolve has no OS error number; it is reported with the
 // number and text Windows sockets give it, the same on every platform.

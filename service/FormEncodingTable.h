@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/HexDigits.h"
+
 namespace glyphwell::form {
 
 constexpr bool IsKept(unsigned char c) {
@@ -22,7 +24,6 @@ struct Encoded {
 };
 
 inline constexpr std::array<Encoded, 256> EncodedTable = [] {
-    constexpr char hex[] = "0123456789ABCDEF";
     std::array<Encoded, 256> table{};
     for (unsigned c = 0; c < 256; ++c) {
         if (IsKept(static_cast<unsigned char>(c))) {
@@ -30,7 +31,7 @@ inline constexpr std::array<Encoded, 256> EncodedTable = [] {
         } else if (c == ' ') {
             table[c] = {{'+'}, 1};
         } else {
-            table[c] = {{'%', hex[c >> 4], hex[c & 15]}, 3};
+            table[c] = {{'%', UpperHexDigit(c >> 4), UpperHexDigit(c)}, 3};
         }
     }
     return table;

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <exception>
 #include <utility>
 
+#include "common/AsciiText.h"
 #include "common/Errors.h"
+#include "common/HexDigits.h"
 #include "service/CurlFailure.h"
 #include "service/CurlHandles.h"
 #include "service/CurlLibrary.h"
+#include "service/ExchangeAbandon.h"
+#include "service/ExchangeMessages.h"
 #include "service/SystemRoots.h"
 #include "service/Utf8.h"
 
@@ -27,10 +32,19 @@ struct Exchange {
     CURL* handle = nullptr;
     std::string body;
     std::string statusLine;
+    std::size_t headerBytes = 0;
+    std::string encodingLine;  // the first header line announcing a packed body
+    bool headerDone = false;   // the header block of the final reply is in
     std::exception_ptr callbackFailure;
     Clock::time_point lastMovement = Clock::now();
 
     void Moved() { lastMovement = Clock::now(); }
+
+    // Kept for after the transfer; the callback then returns 0, which ends it.
+    size_t Fail(std::string message) {
+        callbackFailure = std::make_exception_ptr(Error(std::move(message)));
+        return 0;
+    }
 };
 
 // The request target as given, except bytes that would end or split the request line
@@ -39,16 +53,14 @@ std::string RequestTarget(std::string_view pathAndQuery) {
     if (pathAndQuery.empty()) {
         return "/";
     }
-    static constexpr std::array<char, 16> Hex{'0', '1', '2', '3', '4', '5', '6', '7',
-                                              '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
     std::string target;
     target.reserve(pathAndQuery.size());
     for (const char c : pathAndQuery) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 0x20 || byte == 0x7F) {
             target += '%';
-            target += Hex[byte >> 4];
-            target += Hex[byte & 0x0F];
+            target += UpperHexDigit(byte >> 4);
+            target += UpperHexDigit(byte);
         } else {
             target += c;
         }
@@ -56,17 +68,88 @@ std::string RequestTarget(std::string_view pathAndQuery) {
     return target;
 }
 
+long ResponseCode(CURL* handle) {
+    long status = 0;
+    Curl().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+std::string_view TrimmedOfSpace(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// True when a Content-Encoding or Transfer-Encoding line names a coding that would have
+// to be unpacked: only "identity", and "chunked" as a transfer coding, leave the bytes
+// as they are meant. A packed body is refused, never unpacked: a small one can unpack
+// to gigabytes.
+bool AnnouncesPackedBody(std::string_view line) {
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view name = TrimmedOfSpace(line.substr(0, colon));
+    const bool transfer = EqualsIgnoringAsciiCase(name, "Transfer-Encoding");
+    if (!transfer && !EqualsIgnoringAsciiCase(name, "Content-Encoding")) {
+        return false;
+    }
+    std::string_view codings = line.substr(colon + 1);
+    while (!codings.empty()) {
+        const auto comma = codings.find(',');
+        const std::string_view coding = TrimmedOfSpace(codings.substr(0, comma));
+        const bool plain = coding.empty() || EqualsIgnoringAsciiCase(coding, "identity") ||
+                           (transfer && EqualsIgnoringAsciiCase(coding, "chunked"));
+        if (!plain) {
+            return true;
+        }
+        codings = comma == std::string_view::npos ? std::string_view() : codings.substr(comma + 1);
+    }
+    return false;
+}
+
+// The end of a header block: an interim reply (1xx) is followed by another; the final one
+// outside 2xx fails at once, its body not waited for.
+size_t OnHeaderBlockEnd(Exchange& exchange, size_t length) {
+    const long status = ResponseCode(exchange.handle);
+    if (status >= 100 && status <= 199) {
+        exchange.encodingLine.clear();
+        return length;
+    }
+    if (status < 200 || status > 299) {
+        return exchange.Fail(exchange.statusLine);
+    }
+    if (!exchange.encodingLine.empty()) {
+        return exchange.Fail(EncodedReplyMessage(exchange.encodingLine));
+    }
+    exchange.headerDone = true;
+    return length;
+}
+
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const size_t length = size * count;
     try {
+        exchange.headerBytes += length;
+        if (exchange.headerBytes > MaxReplyHeaderBytes) {
+            return exchange.Fail(std::string(ReplyHeaderTooLargeMessage));
+        }
         std::string_view line(data, length);
+        while (line.ends_with('\n') || line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (line.empty()) {
+            return OnHeaderBlockEnd(exchange, length);
+        }
         // Every status line, interim ones included, passes here; the last one counts.
         if (line.starts_with("HTTP/")) {
-            while (line.ends_with('\n') || line.ends_with('\r')) {
-                line.remove_suffix(1);
-            }
             exchange.statusLine.assign(line);
+        } else if (exchange.encodingLine.empty() && AnnouncesPackedBody(line)) {
+            exchange.encodingLine.assign(line);
         }
     } catch (...) {
         exchange.callbackFailure = std::current_exception();
@@ -78,10 +161,12 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
 size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const size_t length = size * count;
-    long status = 0;
-    Curl().easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &status);
+    const long status = ResponseCode(exchange.handle);
     if (status < 200 || status > 299) {
-        return length;  // read and dropped: only the status line is reported
+        return length;  // the body of an interim reply: dropped
+    }
+    if (length > MaxReplyBodyBytes - exchange.body.size()) {
+        return exchange.Fail(std::string(ReplyTooLargeMessage));
     }
     try {
         exchange.body.append(data, length);
@@ -123,8 +208,11 @@ struct TransferEnd {
 // looks at the clock about once a second: here the read time-out ends the wait on
 // time. Until the connection is up, the connect time-out (libcurl's) rules instead.
 TransferEnd RunTransfer(CURLM* multi, CURL* handle, Exchange& exchange,
-                        std::chrono::milliseconds readTimeout) {
+                        std::chrono::milliseconds readTimeout, const std::atomic<bool>* abandoned) {
     for (;;) {
+        if (abandoned != nullptr && abandoned->load()) {
+            throw Abort();
+        }
         int running = 0;
         const CURLMcode performed = Curl().multi_perform(multi, &running);
         if (performed != CURLM_OK) {
@@ -133,7 +221,8 @@ TransferEnd RunTransfer(CURLM* multi, CURL* handle, Exchange& exchange,
         if (running == 0) {
             break;
         }
-        auto wait = std::chrono::milliseconds(1000);
+        // Woken ten times a second to look at the flag when the caller may give up.
+        auto wait = std::chrono::milliseconds(abandoned != nullptr ? 100 : 1000);
         if (Connected(handle)) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(
                 exchange.lastMovement + readTimeout - Clock::now());
@@ -208,6 +297,12 @@ std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post) {
     Set(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post.body.size()));
     Set(handle, CURLOPT_HTTPHEADER, headers.get());
     Set(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    // No Accept-Encoding is sent and nothing is unpacked (a packed reply is refused in the
+    // header callback); chunked framing is still undone. A Content-Length over the bound
+    // fails before any of the body comes.
+    Set(handle, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    Set(handle, CURLOPT_HTTP_TRANSFER_DECODING, 1L);
+    Set(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxReplyBodyBytes));
 
     Set(handle, CURLOPT_FRESH_CONNECT, 1L);
     Set(handle, CURLOPT_FORBID_REUSE, 1L);
@@ -237,7 +332,8 @@ std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post) {
 
     const CurlMulti multi = NewCurlMulti();
     const CurlAttachment attachment(multi.get(), handle);
-    const TransferEnd end = RunTransfer(multi.get(), handle, exchange, post.readTimeout);
+    const TransferEnd end =
+        RunTransfer(multi.get(), handle, exchange, post.readTimeout, ThreadAbandonFlag());
     if (exchange.callbackFailure) {
         std::rethrow_exception(exchange.callbackFailure);
     }
@@ -256,6 +352,7 @@ std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post) {
         Curl().easy_getinfo(handle, CURLINFO_SSL_VERIFYRESULT, &outcome.verifyResult);
         outcome.errorText = errorText.data();
         outcome.readTimedOut = end.readTimedOut;
+        outcome.inHeader = !exchange.headerDone;
         throw Error(CurlFailureMessage(outcome));
     }
     return std::move(exchange.body);

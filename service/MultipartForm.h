@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/LocalClock.h"
+#include "common/LocalDateTime.h"
 
 namespace glyphwell {
 

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "common/HexDigits.h"
+
 namespace glyphwell {
 namespace {
 
@@ -12,10 +14,9 @@ unsigned char ToLatin1Byte(char16_t unit) {
 }
 
 void AppendEscaped(std::string& out, unsigned char byte) {
-    static constexpr char Hex[] = "0123456789ABCDEF";
     out += '=';
-    out += Hex[byte >> 4];
-    out += Hex[byte & 0x0F];
+    out += UpperHexDigit(byte >> 4);
+    out += UpperHexDigit(byte);
 }
 
 }  // namespace

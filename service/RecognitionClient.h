@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/LocalDateTime.h"
 #include "service/RecognitionEngine.h"
 #include "service/ServiceEndpoint.h"
-#include "store/LocalClock.h"
 
 namespace glyphwell {
 

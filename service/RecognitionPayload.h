@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "imaging/HugePagesBuffer.h"
+#include "common/HugePagesBuffer.h"
 #include "imaging/PreviewBitmap.h"
 
 namespace glyphwell {

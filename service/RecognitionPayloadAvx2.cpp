@@ -2,7 +2,7 @@
 #include <bit>
 #include <cstring>
 
-#include "imaging/Base64Avx2Block.h"
+#include "common/Base64Avx2Block.h"
 #include "service/RecognitionPayloadLines.h"
 
 namespace glyphwell::payload {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,14 +13,17 @@ namespace glyphwell {
 // on Windows), without a trailing line break.
 std::string SystemErrorText(int code);
 
-// The whole file, read with others allowed to read but not to write it.
-// Error(CannotOpenFileMessage) when it cannot be opened or read.
-std::string ReadFileBytes(const std::filesystem::path& file);
+// The whole file, read with others allowed to read but not to write it, when it is a
+// regular file of at most maxBytes: anything else is refused before any of it is read.
+// Error(CannotOpenFileMessage) when it cannot be opened or read, is not a regular file
+// (NotARegularFileReason) or is larger (LargerThanReason).
+std::string ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes);
 
 // Puts exactly these bytes in the file: they are written to a new file beside it, flushed
 // to disk and renamed over it, so a failure at any point leaves an existing file whole.
-// A file that already exists keeps its permissions. Error(CannotCreateFileMessage) naming
-// the target file on any failure.
+// A file that already exists keeps its permissions. Temporary files of earlier saves
+// that never ended (the process killed meanwhile) are removed first. Error(
+// CannotCreateFileMessage) naming the target file on any failure.
 void ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace glyphwell

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -31,6 +32,30 @@ std::filesystem::path RealTarget(const std::filesystem::path& file) {
     return file;
 }
 
+// Leftovers of saves that never ended: the process was killed between creating its
+// temporary file and renaming it. Only names of this program's own making are touched:
+// "." + the file's name + "." + eight hexadecimal digits + ".tmp".
+void RemoveStrayTemporaryFiles(const std::filesystem::path& folder, const std::string& fileName) {
+    const std::string prefix = "." + fileName + ".";
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.size() != prefix.size() + 12 || !name.starts_with(prefix) ||
+            !name.ends_with(".tmp")) {
+            continue;
+        }
+        const std::string_view digits = std::string_view(name).substr(prefix.size(), 8);
+        if (digits.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+            continue;
+        }
+        std::error_code ignored;
+        if (!entry->is_directory(ignored)) {
+            std::filesystem::remove(entry->path(), ignored);
+        }
+    }
+}
+
 }  // namespace
 
 std::string SystemErrorText(int code) {
@@ -39,11 +64,21 @@ std::string SystemErrorText(int code) {
     return ::strerror_r(code, buffer, sizeof buffer);
 }
 
-std::string ReadFileBytes(const std::filesystem::path& file) {
+std::string ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes) {
     // Non-blocking, so that a FIFO in the file's place cannot hang the caller.
     UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.Get() < 0) {
         throw Error(CannotOpenFileMessage(file, SystemErrorText(errno)));
+    }
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        throw Error(CannotOpenFileMessage(file, SystemErrorText(errno)));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw Error(CannotOpenFileMessage(file, NotARegularFileReason));
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        throw Error(CannotOpenFileMessage(file, LargerThanReason(maxBytes)));
     }
     std::string bytes;
     char buffer[16384];
@@ -53,13 +88,14 @@ std::string ReadFileBytes(const std::filesystem::path& file) {
             if (errno == EINTR) {
                 continue;
             }
-            if (errno == EAGAIN) {
-                break;  // a FIFO without data
-            }
             throw Error(CannotOpenFileMessage(file, SystemErrorText(errno)));
         }
         if (count == 0) {
             break;
+        }
+        // A file that grows while it is read is still held to the bound.
+        if (static_cast<std::size_t>(count) > maxBytes - bytes.size()) {
+            throw Error(CannotOpenFileMessage(file, LargerThanReason(maxBytes)));
         }
         bytes.append(buffer, static_cast<std::size_t>(count));
     }
@@ -72,6 +108,8 @@ void ReplaceFileContents(const std::filesystem::path& file, std::string_view byt
     if (folder.empty()) {
         folder = ".";
     }
+
+    RemoveStrayTemporaryFiles(folder, target.filename().string());
 
     // A fresh name beside the target, so that the rename stays within one file system.
     std::random_device random;

@@ -7,7 +7,17 @@
 namespace glyphwell {
 
 std::string NotAnIntegerMessage(std::string_view text) {
-    return "'" + std::string(text) + "' is not a valid integer value";
+    // A NUL would end the message where the report reads it as a C string: it is shown as
+    // the two characters \0 instead, and the rest of the value follows.
+    std::string shown;
+    for (const char c : text) {
+        if (c == '\0') {
+            shown += "\\0";
+        } else {
+            shown += c;
+        }
+    }
+    return "'" + shown + "' is not a valid integer value";
 }
 
 std::int64_t StrToInt64(std::string_view text) {

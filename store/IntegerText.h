@@ -7,6 +7,7 @@
 namespace glyphwell {
 
 // "'<text>' is not a valid integer value": the conversion error (the report adds the ".").
+// A NUL in the text is written as \0.
 std::string NotAnIntegerMessage(std::string_view text);
 
 // A signed 64-bit number written as any number of leading spaces, an optional "+" or "-",

@@ -2,20 +2,12 @@
 
 #include <cstdint>
 
+#include "common/LocalDateTime.h"
+
 namespace glyphwell {
 
 // A token is reused for 28 days after it was stored.
 inline constexpr std::int64_t TokenLifetimeSeconds = 28 * 86400;
-
-struct LocalDateTime {
-    int year = 1899;
-    int month = 12;  // 1..12
-    int day = 30;    // 1..31
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    int millisecond = 0;
-};
 
 // One reading of the local wall clock.
 LocalDateTime LocalNow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -7,6 +8,10 @@
 // A settings file in the format of the Windows profile API (GetPrivateProfileStringW and
 // WritePrivateProfileStringW there; the INI editor, in UTF-8, elsewhere). Texts in UTF-8.
 namespace glyphwell {
+
+// The largest settings file that is read or edited; a larger one, or one that is not a
+// regular file, is not read at all and holds no settings.
+inline constexpr std::size_t MaxProfileFileBytes = std::size_t{1} << 20;
 
 // "Unable to write to <file>".
 std::string UnableToWriteMessage(const std::filesystem::path& file);

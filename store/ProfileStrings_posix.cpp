@@ -10,7 +10,7 @@ std::string ReadProfileString(const std::filesystem::path& file, std::string_vie
                               std::string_view key) {
     std::string text;
     try {
-        text = ReadFileBytes(file);
+        text = ReadFileBytes(file, MaxProfileFileBytes);
     } catch (const Error&) {
         return {};  // a missing or unreadable file holds no settings
     }
@@ -23,7 +23,7 @@ void WriteProfileString(const std::filesystem::path& file, std::string_view sect
         std::error_code error;
         const bool missing =
             std::filesystem::status(file, error).type() == std::filesystem::file_type::not_found;
-        const std::string text = missing ? std::string() : ReadFileBytes(file);
+        const std::string text = missing ? std::string() : ReadFileBytes(file, MaxProfileFileBytes);
         ReplaceFileContents(file, SetProfileValue(text, section, key, value));
     } catch (const Error&) {
         throw Error(UnableToWriteMessage(file));

@@ -13,6 +13,15 @@ namespace glyphwell {
 
 std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
                               std::string_view key) {
+    // Only a regular file within the bound is handed to the profile API, which would
+    // otherwise read whatever stands in the file's place whole.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (std::filesystem::exists(status) &&
+        (!std::filesystem::is_regular_file(status) ||
+         std::filesystem::file_size(file, error) > MaxProfileFileBytes || error)) {
+        return {};
+    }
     const std::wstring wideSection = ToWide(section);
     const std::wstring wideKey = ToWide(key);
     std::vector<wchar_t> buffer(256);

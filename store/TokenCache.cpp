@@ -27,7 +27,8 @@ std::optional<std::string> ReadTokenCache(const std::filesystem::path& file, std
         status.type() == std::filesystem::file_type::directory) {
         return std::nullopt;
     }
-    const std::vector<std::string> lines = SplitLines(DecodeTextFile(ReadFileBytes(file)));
+    const std::vector<std::string> lines =
+        SplitLines(DecodeTextFile(ReadFileBytes(file, MaxTokenCacheBytes)));
     const std::int64_t expiry = StrToInt64(ValueOfName(lines, "time"));
     if (now >= expiry) {
         return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -7,6 +8,9 @@
 #include <string_view>
 
 namespace glyphwell {
+
+// The largest set.dat that is read: a real one holds two short lines.
+inline constexpr std::size_t MaxTokenCacheBytes = std::size_t{64} << 10;
 
 // set.dat beside the executable.
 std::filesystem::path TokenCachePath();
@@ -19,8 +23,9 @@ void SaveTokenCache(const std::filesystem::path& file, std::string_view token, s
 
 // The token of the cache when now is before its time: the clear token, or the empty text
 // when the file has no token line. Nothing when the file is missing (or is a folder) or the
-// time has come; the field then stays as it is. Throws Error("Cannot open file ...") and
-// the conversion error of a bad time. Never changes the file.
+// time has come; the field then stays as it is. Throws Error("Cannot open file ...") (also
+// for a file that is not a regular one or is larger than MaxTokenCacheBytes, which is not
+// read) and the conversion error of a bad time. Never changes the file.
 std::optional<std::string> ReadTokenCache(const std::filesystem::path& file, std::int64_t now);
 
 }  // namespace glyphwell

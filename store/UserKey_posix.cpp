@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/Errors.h"
+#include "common/HexDigits.h"
 #include "common/ProductSettings.h"
 #include "store/FileAccess.h"
 #include "store/UniqueFd.h"
@@ -102,9 +103,8 @@ void CreateKeyFile() {
     }
     std::string suffix;
     for (const unsigned char b : nameBits) {
-        static constexpr char hex[] = "0123456789abcdef";
-        suffix += hex[b >> 4];
-        suffix += hex[b & 0xF];
+        suffix += LowerHexDigit(b >> 4);
+        suffix += LowerHexDigit(b);
     }
     const std::filesystem::path keyFile = UserKeyFile();
     const std::filesystem::path temp = keyFile.parent_path() / ("." + suffix + ".tmp");

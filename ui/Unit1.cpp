@@ -12,6 +12,7 @@
 #include "service/RecognitionKinds.h"
 #include "ui/HandlerBinding.h"
 #include "ui/KindItemDelegate.h"
+#include "ui/Unit1Places.h"
 #include "ui/Utf8QString.h"
 
 namespace glyphwell {
@@ -42,15 +43,16 @@ QVBoxLayout* DockLayout(QWidget* parent, const QMargins& margins = {}) {
     return layout.release();
 }
 
-void Place(QWidget& control, QWidget& parent, int left, int top, int width, int height) {
+void Place(QWidget& control, QWidget& parent, const places::ControlPlace& place) {
     control.setParent(&parent);
-    control.setGeometry(left, top, width, height);
+    control.setGeometry(place.left, place.top, place.width, place.height);
 }
 
-void PlaceLabel(QLabel& label, QWidget& parent, int left, int top, const QString& text) {
+void PlaceLabel(QLabel& label, QWidget& parent, const places::LabelPlace& place,
+                const QString& text) {
     label.setParent(&parent);
     label.setText(text);
-    label.move(left, top);
+    label.move(place.left, place.top);
     label.adjustSize();
 }
 
@@ -108,12 +110,12 @@ void TForm1::NameControls() {
 
 void TForm1::BuildLayout() {
     setFont(WindowFont());
-    resize(662, 597);
+    resize(places::FormWidth, places::FormHeight);
 
     QVBoxLayout* formLayout = DockLayout(this);
     formLayout->addWidget(&PageControl1, 1);
     formLayout->addWidget(&StatusBar1);
-    StatusBar1.setFixedHeight(19);
+    StatusBar1.setFixedHeight(places::StatusBar1Height);
     StatusBar1.setFont(QApplication::font());  // the status bar keeps the system's font
     StatusBar1.setSizeGripEnabled(true);
     StatusBar1.addWidget(&statusPanel_, 1);  // the one panel stretches over the whole bar
@@ -133,20 +135,20 @@ void TForm1::BuildLayout() {
     pageLayout->addWidget(&GroupBox2);
     pageLayout->addWidget(&GroupBox3, 1);
     GroupBox1.setTitle(QStringLiteral("识别语言类型：中英文混合"));
-    GroupBox1.setFixedHeight(66);
+    GroupBox1.setFixedHeight(places::GroupBox1Height);
     GroupBox2.setTitle(QStringLiteral("图像预览"));
-    GroupBox2.setFixedHeight(239);
+    GroupBox2.setFixedHeight(places::GroupBox2Height);
     GroupBox3.setTitle(QStringLiteral("识别结果"));
 
-    Place(Button_ScreenShots, GroupBox1, 8, 25, 75, 25);
+    Place(Button_ScreenShots, GroupBox1, places::Button_ScreenShots);
     Button_ScreenShots.setText(QStringLiteral("区域截图"));
-    Place(Button1, GroupBox1, 105, 25, 75, 25);
+    Place(Button1, GroupBox1, places::Button1);
     Button1.setText(QStringLiteral("粘贴图片"));
     Button1.setToolTip(QStringLiteral("从剪贴板粘贴图片"));
-    Place(Button5, GroupBox1, 207, 25, 75, 25);
+    Place(Button5, GroupBox1, places::Button5);
     Button5.setText(QStringLiteral("打开图片"));
     Button5.setToolTip(QStringLiteral("从文件载入图片"));
-    Place(ComboBox1, GroupBox1, 304, 27, 145, 22);
+    Place(ComboBox1, GroupBox1, places::ComboBox1);
     ComboBox1.setEditable(false);
     ComboBox1.setItemDelegate(&kindDelegate_);
     for (const RecognitionKind& kind : RecognitionKinds) {
@@ -154,12 +156,12 @@ void TForm1::BuildLayout() {
     }
     ComboBox1.setMaxVisibleItems(static_cast<int>(RecognitionKinds.size()));
     ComboBox1.setCurrentIndex(0);
-    Place(Button2, GroupBox1, 470, 25, 75, 25);
+    Place(Button2, GroupBox1, places::Button2);
     Button2.setText(QStringLiteral("开始识别"));
     Button2.setToolTip(QStringLiteral("提交百度服务器识别文字"));
-    Place(Button6, GroupBox1, 568, 25, 75, 25);
+    Place(Button6, GroupBox1, places::Button6);
     Button6.setText(QStringLiteral("软件更新"));
-    Place(Edit_SoftVer, GroupBox1, 522, 54, 121, 21);
+    Place(Edit_SoftVer, GroupBox1, places::Edit_SoftVer);
     Edit_SoftVer.setText(Utf8(settings::VersionText));
     Edit_SoftVer.setVisible(false);
 
@@ -167,7 +169,7 @@ void TForm1::BuildLayout() {
     previewLayout->addWidget(&ScrollBox1);
     ScrollBox1.setFocusPolicy(Qt::NoFocus);
     ScrollBox1.SetContent(&Image1);
-    Image1.move(5, 5);
+    Image1.move(places::Image1.left, places::Image1.top);
     ScrollBox1.UpdateRange();
 
     QVBoxLayout* resultLayout = DockLayout(&GroupBox3, QMargins(2, 0, 2, 2));
@@ -181,32 +183,32 @@ void TForm1::BuildLayout() {
     settingsLayout->addWidget(&GroupBox4);
     settingsLayout->addWidget(&GroupBox5);
     settingsLayout->addStretch(1);
-    GroupBox4.setFixedHeight(177);
+    GroupBox4.setFixedHeight(places::GroupBox4Height);
     GroupBox5.setTitle(QStringLiteral("Token 说明"));
-    GroupBox5.setFixedHeight(144);
-    PlaceLabel(Label1, GroupBox4, 156, 35, QStringLiteral("AppID"));
-    PlaceLabel(Label2, GroupBox4, 135, 62, QStringLiteral("Secret Key"));
-    PlaceLabel(Label3, GroupBox4, 157, 89, QStringLiteral("Token"));
-    Place(Edit_AppID, GroupBox4, 192, 32, 265, 21);
-    Place(Edit_SecretKey, GroupBox4, 192, 59, 265, 21);
-    Place(Edit_Token, GroupBox4, 192, 86, 265, 21);
+    GroupBox5.setFixedHeight(places::GroupBox5Height);
+    PlaceLabel(Label1, GroupBox4, places::Label1, QStringLiteral("AppID"));
+    PlaceLabel(Label2, GroupBox4, places::Label2, QStringLiteral("Secret Key"));
+    PlaceLabel(Label3, GroupBox4, places::Label3, QStringLiteral("Token"));
+    Place(Edit_AppID, GroupBox4, places::Edit_AppID);
+    Place(Edit_SecretKey, GroupBox4, places::Edit_SecretKey);
+    Place(Edit_Token, GroupBox4, places::Edit_Token);
     Label1.setBuddy(&Edit_AppID);  // the labels name their edits for screen readers
     Label2.setBuddy(&Edit_SecretKey);
     Label3.setBuddy(&Edit_Token);
     Edit_SecretKey.setEchoMode(QLineEdit::Password);  // a secret is never shown in the clear
-    Place(Button4, GroupBox4, 190, 120, 75, 25);
+    Place(Button4, GroupBox4, places::Button4);
     Button4.setText(QStringLiteral("清空Token"));
-    Place(Button_GetToken, GroupBox4, 284, 120, 75, 25);
+    Place(Button_GetToken, GroupBox4, places::Button_GetToken);
     Button_GetToken.setText(QStringLiteral("获取Token"));
     Button_GetToken.setToolTip(
         QStringLiteral("从百度获取访问授权码。该码可以保存在记事本内，一个月内有效"));
-    Place(Button3, GroupBox4, 382, 120, 75, 25);
+    Place(Button3, GroupBox4, places::Button3);
     Button3.setText(QStringLiteral("保存配置"));
-    PlaceLabel(Label5, GroupBox5, 36, 64, QStringLiteral("Token码,获取一次可以使用1个月."));
+    PlaceLabel(Label5, GroupBox5, places::Label5, QStringLiteral("Token码,获取一次可以使用1个月."));
 
     // About page.
     PlaceLabel(
-        Label4, TabSheet2, 224, 224,
+        Label4, TabSheet2, places::Label4,
         Utf8(settings::MakerWebAddress) + QLatin1Char('\n') + Utf8(settings::SupportContact));
 
     OpenDialog1.SetFilter(QStringLiteral("图片文件"), QStringLiteral("*.jpg *.png *.gif"));
@@ -251,8 +253,8 @@ void TForm1::FormCreate() {
     SoftwareId = settings::SoftwareIdentifier;
     ProductTitle = settings::ProductName;
     setWindowTitle(Utf8(ProductTitle) + Edit_SoftVer.text());
-    // No step for double buffering the preview box: Qt's backing store already draws every
-    // widget off-screen and copies it to the window in one piece.
+    // The preview box needs no double buffering of its own: Qt's backing store already draws
+    // every widget off-screen and copies it to the window in one piece.
     LoadSettings();
     LoadTokenCache();
 }

@@ -22,6 +22,7 @@
 #include "ui/PreviewImage.h"
 #include "ui/PreviewPanning.h"
 #include "ui/PreviewScrollBox.h"
+#include "ui/ResultMemo.h"
 
 namespace glyphwell {
 
@@ -36,7 +37,9 @@ public:
     ~TForm1() override;
 
     // The creation handler; start-up calls it once, after the constructor, before the
-    // window is shown. An exception leaves after steps 1 to 3 have run.
+    // window is shown. It sets the product's name and the window title before it reads
+    // Config.ini and then set.dat, so when a read throws, the window still carries its
+    // title, and a failed Config.ini read leaves the token field empty.
     void FormCreate();
 
     // Capture: the overlay runs modally and writes the preview through SetPreviewPicture.
@@ -71,7 +74,7 @@ public:
     PreviewImage Image1;
     QStatusBar StatusBar1;
     QGroupBox GroupBox3;
-    QPlainTextEdit Memo1;
+    ResultMemo Memo1;
     QWidget TabSheet3;
     QGroupBox GroupBox4;
     QPushButton Button_GetToken;

@@ -99,7 +99,7 @@ void TForm1::Button2Click() {
     for (const std::string& line : outcome.lines) {
         lines << QString::fromStdString(line);
     }
-    Memo1.setPlainText(lines.join(QLatin1Char('\n')));
+    Memo1.ShowText(lines.join(QLatin1Char('\n')));
 }
 
 }  // namespace glyphwell

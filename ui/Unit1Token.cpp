@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "common/Errors.h"
 #include "common/ProductSettings.h"
 #include "service/RecognitionClient.h"
 #include "store/LocalClock.h"
@@ -28,6 +29,8 @@ void TForm1::Button_GetTokenClick() {
                                            Edit_SecretKey.text().toStdU16String()};
         const LocalDateTime clock = LocalNow();
         token = RunWithoutInput([&] { return client_.FetchToken(credentials, clock); });
+    } catch (const Abort&) {
+        throw;  // the window is closing: nothing more is shown
     } catch (const std::exception&) {
         // Reported in the status bar only; the caller goes on without a token.
         SetStatusText(QStringLiteral("获取token出错,请联系客服") + Utf8(settings::SupportContact));

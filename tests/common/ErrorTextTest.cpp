@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "common/ErrorText.h"
 #include "common/Errors.h"
 
@@ -29,6 +31,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ErrorReportText, SilentKindGivesNothing) {
     EXPECT_FALSE(ErrorReportText(std::make_exception_ptr(Abort())).has_value());
+}
+
+TEST(ErrorReportText, FailedAllocationSaysOutOfMemory) {
+    EXPECT_EQ(ErrorReportText(std::make_exception_ptr(std::bad_alloc())), "Out of memory.");
+    EXPECT_EQ(ErrorReportText(std::make_exception_ptr(std::bad_array_new_length())),
+              "Out of memory.");
 }
 
 TEST(ErrorReportText, NestedExceptionShowsInnermostNonEmptyMessage) {

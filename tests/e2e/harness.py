@@ -7,6 +7,7 @@ and data folders, so tests run in parallel and never touch the user's session.
 """
 
 import atexit
+import ctypes
 import os
 import shutil
 import signal
@@ -16,7 +17,6 @@ import time
 from pathlib import Path
 
 BINARY = Path(os.environ.get("GLYPHWELL_BINARY", Path(__file__).resolve().parents[2] / "build" / "glyphwell"))
-TOOLS = Path(__file__).resolve().parents[2] / "tools"
 
 
 def _wait_until(predicate, timeout, interval=0.05, what="condition"):
@@ -27,6 +27,18 @@ def _wait_until(predicate, timeout, interval=0.05, what="condition"):
             return value
         time.sleep(interval)
     raise TimeoutError(f"timed out waiting for {what}")
+
+
+def _stays_true(predicate, period, interval=0.05, what="condition"):
+    """For "nothing else happens" checks: the predicate holds at every poll for the whole
+    period, and the first poll where it does not fails at once."""
+    deadline = time.monotonic() + period
+    while True:
+        if not predicate():
+            raise AssertionError(f"no longer true: {what}")
+        if time.monotonic() >= deadline:
+            return
+        time.sleep(interval)
 
 
 class XvfbDisplay:
@@ -88,6 +100,15 @@ class XvfbDisplay:
         self.run("/usr/bin/import", "-window", "root", str(path))
         return Path(path)
 
+    def pixels(self, points):
+        """The RGB colours of the screen at the given (x, y) points, from one screenshot."""
+        from PIL import Image  # only the tests that read the screen need Pillow
+
+        with tempfile.TemporaryDirectory(prefix="glyphwell-shot-") as folder:
+            with Image.open(self.screenshot(Path(folder) / "screen.png")) as shot:
+                rgb = shot.convert("RGB")
+                return [rgb.getpixel(point) for point in points]
+
     def show_picture(self, picture_path):
         """A known "desktop": ImageMagick's display showing the picture at (0, 0), no border.
         Returns the process; start it before the program so that it stays beneath."""
@@ -96,8 +117,56 @@ class XvfbDisplay:
              str(picture_path)], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         _wait_until(lambda: self.xdotool("search", "--onlyvisible", "--class", "display",
                                          check=False), 15, what="the picture window")
-        time.sleep(0.3)
+        # Mapped is not yet drawn: wait until the screen's corners show the picture's.
+        from PIL import Image
+
+        with Image.open(picture_path) as picture:
+            rgb = picture.convert("RGB")
+            corners = [(0, 0), (rgb.width - 1, rgb.height - 1)]
+            expected = [rgb.getpixel(point) for point in corners]
+        _wait_until(lambda: self.pixels(corners) == expected, 15, interval=0.1,
+                    what="the picture on the screen")
         return process
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(display, window):
+    """Asks the window to close as a window manager's close box does: a WM_DELETE_WINDOW
+    message (Xvfb runs no window manager, and xdotool only destroys or kills)."""
+    xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.POINTER(_XEvent)]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = xlib.XOpenDisplay(display.display.encode())
+    if not connection:
+        raise RuntimeError("cannot open the display")
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = int(window)
+        event.xclient.message_type = xlib.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = xlib.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        xlib.XSendEvent(connection, int(window), 0, 0, ctypes.byref(event))
+        xlib.XFlush(connection)
+    finally:
+        xlib.XCloseDisplay(connection)
 
 
 class Program:
@@ -123,7 +192,8 @@ class Program:
         environment["XDG_DATA_HOME"] = str(self.folder / "data")
         environment["LANG"] = "zh_CN.UTF-8"
         environment.update(self.extra_env)
-        return environment
+        # A value of None in extra_env removes the variable.
+        return {key: value for key, value in environment.items() if value is not None}
 
     def start(self, wait=True):
         self.process = subprocess.Popen([str(self.binary)], env=self.env(), cwd=self.folder,
@@ -164,6 +234,19 @@ class Program:
 
     def title(self, window):
         return self.display.xdotool("getwindowname", window)
+
+    def memory_kib(self, field):
+        """VmRSS, VmHWM, ... of the running program, in KiB."""
+        with open(f"/proc/{self.process.pid}/status", encoding="ascii") as status:
+            for line in status:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1])
+        raise KeyError(field)
+
+    def reset_peak_memory(self):
+        """Starts the peak resident size (VmHWM) afresh from the present size."""
+        with open(f"/proc/{self.process.pid}/clear_refs", "w", encoding="ascii") as refs:
+            refs.write("5")
 
     def stop(self):
         if self.process and self.process.poll() is None:
@@ -246,11 +329,21 @@ class Accessibility:
                 ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=launcher_env,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             atexit.register(Accessibility._stop_launcher, runtime)
-            time.sleep(0.5)
+            _wait_until(Accessibility._bus_launched, 15, what="the accessibility bus launcher")
         import pyatspi  # imported late: it connects to the bus when imported
         self.pyatspi = pyatspi
         self.program = program
         program.extra_env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+
+    @staticmethod
+    def _bus_launched():
+        """The launcher owns its name on the session bus. Asked without starting anything:
+        a call to the name itself could have D-Bus start a second launcher."""
+        answer = subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+            capture_output=True, check=False, timeout=10)
+        return answer.returncode == 0 and b"boolean true" in answer.stdout
 
     @staticmethod
     def _stop_launcher(runtime):

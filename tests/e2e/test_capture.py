@@ -14,6 +14,8 @@ from harness import Accessibility, Program, XvfbDisplay, _wait_until
 
 SCREEN = (800, 600)
 BUTTON = "区域截图"
+# A point every overlay covers, away from any selection the tests drag.
+VEIL_PROBE = (700, 500)
 
 
 def pattern_color(x, y):
@@ -81,21 +83,32 @@ class CaptureSession:
         self.access.press(BUTTON)
         overlay = self.program.wait_for_window("^LayeredWindow$", timeout=15)
         _wait_until(lambda: not self.program.windows("^Glyphwell"), 5, what="the main window to go")
-        time.sleep(0.3)  # let it paint
+        self.wait_for_veil()
         return overlay
 
+    def wait_for_veil(self):
+        """Until the overlay's darkened desktop is on the screen, not just its window."""
+        _wait_until(lambda: self.display.pixels([VEIL_PROBE]) == [veiled(pattern_color(*VEIL_PROBE))],
+                    10, interval=0.1, what="the veiled desktop")
+
+    def screenshot_when(self, shows, timeout=10):
+        """The first screenshot for which shows(screenshot) is true."""
+        def shot_that_shows():
+            shot = self.screenshot()
+            return shot if shows(shot) else None
+
+        return _wait_until(shot_that_shows, timeout, interval=0.1, what="the expected picture on the screen")
+
     def drag(self, start, end, steps=6, while_held=None):
+        # --sync: each move returns once the pointer is there.
         xdotool = self.display.xdotool
-        xdotool("mousemove", *start)
-        time.sleep(0.05)
+        xdotool("mousemove", "--sync", *start)
         xdotool("mousedown", 1)
         for step in range(1, steps + 1):
             x = start[0] + (end[0] - start[0]) * step // steps
             y = start[1] + (end[1] - start[1]) * step // steps
-            xdotool("mousemove", x, y)
-            time.sleep(0.03)
+            xdotool("mousemove", "--sync", x, y)
         if while_held:
-            time.sleep(0.3)
             while_held()
         xdotool("mouseup", 1)
 
@@ -106,13 +119,22 @@ class CaptureSession:
         self.test.assertEqual(window, self.main)
         self.test.assertEqual(self.program.geometry(window), self.main_geometry)
         self.test.assertIsNone(self.program.process.poll())
-        time.sleep(0.5)  # let it repaint
 
     def screenshot(self):
         return Image.open(self.display.screenshot(self.folder / f"shot-{time.monotonic_ns()}.png")).convert("RGB")
 
     def find_preview(self, left, top, width, height):
-        """Where the picture of the pattern's rectangle is shown inside the main window."""
+        """Where the picture of the pattern's rectangle is shown inside the main window,
+        waiting up to 10 s for the window, back after the overlay, to paint it. The place is
+        None when it never shows."""
+        deadline = time.monotonic() + 10
+        while True:
+            shot, place = self.search_preview(left, top, width, height)
+            if place or time.monotonic() >= deadline:
+                return shot, place
+            time.sleep(0.2)
+
+    def search_preview(self, left, top, width, height):
         shot = self.screenshot()
         x0, y0, w0, h0 = self.main_geometry
         wanted = pattern_color(left, top)
@@ -141,7 +163,13 @@ class RegionCapture(unittest.TestCase):
             overlay = session.open_overlay()
             self.assertEqual(session.program.geometry(overlay), (0, 0) + SCREEN)
             seen = {}
-            session.drag((100, 100), (300, 250), while_held=lambda: seen.update(shot=session.screenshot()))
+            white = (255, 255, 255)
+
+            def framed(shot):  # the frame has reached the last corner the pointer moved to
+                return shot.getpixel((301, 251)) == white and shot.getpixel((300, 150)) == white
+
+            session.drag((100, 100), (300, 250),
+                         while_held=lambda: seen.update(shot=session.screenshot_when(framed)))
             session.wait_until_back()
             self.assert_preview_is(session, 100, 100, 200, 150)
 
@@ -201,7 +229,7 @@ class RegionCapture(unittest.TestCase):
             session.display.xdotool("keydown", "Escape")
             try:
                 session.program.wait_for_window("^LayeredWindow$", timeout=15)
-                time.sleep(0.3)
+                session.wait_for_veil()
                 session.drag((100, 100), (300, 250))
                 # The overlay is a dialog too: wait for the message box by its title.
                 boxes = _wait_until(

@@ -2,13 +2,12 @@
 picture that does not decode. The preview is read off the screen."""
 
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
 from PIL import Image, ImageChops
 
-from harness import Accessibility, Clipboard, Program, XvfbDisplay, _wait_until
+from harness import Accessibility, Clipboard, Program, XvfbDisplay, _stays_true, _wait_until
 
 # Two colours that nothing else on the window uses, side by side: the preview must show
 # exactly this block, at the picture's own size.
@@ -83,7 +82,7 @@ class Paste(unittest.TestCase):
         self.assert_whole_picture(first)
 
         self.access.press("粘贴图片")
-        time.sleep(1.0)
+        _stays_true(lambda: self.access.dialogs() == [], 1.0, what="no message box")
         self.assertEqual(self.access.dialogs(), [])
         self.assertEqual(self.shown_picture(), first)
 

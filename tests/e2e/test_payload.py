@@ -9,7 +9,6 @@ import io
 import random
 import shutil
 import struct
-import sys
 import tempfile
 import unittest
 import urllib.parse
@@ -17,11 +16,10 @@ from pathlib import Path
 
 from PIL import Image
 
-from harness import TOOLS, Accessibility, Clipboard, Program, XvfbDisplay, _wait_until
+from harness import Accessibility, Clipboard, Program, XvfbDisplay, _wait_until
 from test_capture import make_pattern, pattern_color
 
-sys.path.insert(0, str(TOOLS))
-from ocr_service_client import OcrTestService  # noqa: E402
+from ocr_service_client import OcrTestService
 
 TOKEN_PATH = "/oauth/2.0/token"
 GENERAL = "/rest/2.0/ocr/v1/general_basic"

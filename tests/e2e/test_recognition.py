@@ -3,18 +3,15 @@ standing in for the cloud service, and the result read back the way a person wou
 
 import base64
 import io
-import sys
-import time
+import tempfile
 import unittest
 import urllib.parse
 from email import message_from_bytes, policy
 
 from PIL import Image
 
-from harness import TOOLS, Accessibility, Clipboard, Program, XvfbDisplay, _wait_until
-
-sys.path.insert(0, str(TOOLS))
-from ocr_service_client import OcrTestService  # noqa: E402
+from harness import Accessibility, Clipboard, Program, XvfbDisplay, _wait_until
+from ocr_service_client import OcrTestService
 
 TOKEN_PATH = "/oauth/2.0/token"
 GENERAL = "/rest/2.0/ocr/v1/general_basic"
@@ -64,8 +61,15 @@ class Session:
         picture, png = pattern_png()
         self.clipboard.offer(png, "image/png")
         self.access.press("粘贴图片")
-        time.sleep(0.5)
+        _wait_until(lambda: self.shows(picture), 10, interval=0.1, what="the pasted picture")
         return picture
+
+    def shows(self, picture):
+        """The picture's top row is somewhere on the screen, pixel for pixel."""
+        row = b"".join(bytes(picture.getpixel((x, 0))) for x in range(picture.width))
+        with tempfile.TemporaryDirectory(prefix="glyphwell-shot-") as folder:
+            with Image.open(self.display.screenshot(f"{folder}/screen.png")) as shot:
+                return row in shot.convert("RGB").tobytes()
 
     def recognise(self):
         self.access.press("开始识别")
@@ -88,10 +92,17 @@ class Session:
         self.clipboard.clear()
         memo = self.access.find("text", "识别结果")
         memo.queryComponent().grabFocus()
-        time.sleep(0.2)
-        self.display.xdotool("key", "--clearmodifiers", "ctrl+a")
-        self.display.xdotool("key", "--clearmodifiers", "ctrl+c")
-        time.sleep(0.3)
+
+        def copied():
+            # Pressed again until the copy arrives: the keys reach the box only once it
+            # has the focus, which the accessibility bus does not report.
+            self.display.xdotool("key", "--clearmodifiers", "ctrl+a")
+            self.display.xdotool("key", "--clearmodifiers", "ctrl+c")
+            return "UTF8_STRING" in self.clipboard.targets()
+
+        # An empty result copies nothing, and the clipboard stays without an owner.
+        if self.access.text(memo):
+            _wait_until(copied, 10, interval=0.2, what="the copied result on the clipboard")
         return self.clipboard.read(check=False).decode()
 
     def requests(self, path=None):
@@ -169,7 +180,8 @@ class Recognition(unittest.TestCase):
         session.start()
         session.paste_pattern()
         session.access.choose("手写文字识别", session.display)
-        time.sleep(0.3)
+        _wait_until(lambda: session.access.find("combo box").name == "手写文字识别", 10,
+                    what="the chosen kind")
         session.recognise()
         session.wait_idle()
         self.assertEqual(session.program.title(session.window), "手写文字识别 接口:3")

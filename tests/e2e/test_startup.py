@@ -2,10 +2,9 @@
 
 import os
 import stat
-import time
 import unittest
 
-from harness import Accessibility, Program, XvfbDisplay, _wait_until
+from harness import Accessibility, Program, XvfbDisplay, _stays_true, _wait_until
 
 
 class SingleInstance(unittest.TestCase):
@@ -15,7 +14,8 @@ class SingleInstance(unittest.TestCase):
             first = program.main_window()
             before = program.geometry(first)
             self.assertEqual(program.start_second(timeout=10), 0)
-            time.sleep(0.5)
+            _stays_true(lambda: program.windows("^Glyphwell") == [first], 0.5,
+                        what="the first instance's window is the only one")
             self.assertEqual(program.windows("^Glyphwell"), [first])
             self.assertEqual(program.geometry(first), before)
             self.assertIsNone(program.process.poll())
@@ -39,6 +39,67 @@ class SingleInstance(unittest.TestCase):
                 self.assertIsNone(first.process.poll())
 
 
+FOREIGN_UID = 54321
+
+
+class LockFolder(unittest.TestCase):
+    """The lock's folder must be the user's own; anything else is said in a message box,
+    never a silent end, so that no other user can keep this one from running."""
+
+    def refused(self, program, reason_start):
+        access = Accessibility(program)
+        program.start(wait=False)
+        title, labels = access.wait_for_dialog(timeout=20)
+        self.assertEqual(title, "Glyphwell")
+        self.assertTrue(any(reason_start in label for label in labels), labels)
+        self.assertEqual(program.windows("^Glyphwell1"), [], "no main window behind the box")
+        access.close_dialog("OK")
+        self.assertEqual(program.process.wait(10), 0)
+
+    def test_a_folder_of_another_user_is_refused_with_a_message(self):
+        with XvfbDisplay() as display, Program(display) as program:
+            runtime = program.folder / "runtime"
+            os.chown(runtime, FOREIGN_UID, FOREIGN_UID)
+            self.refused(program, f'The folder "{runtime}" cannot hold the single-instance lock: '
+                                  "it belongs to another user.")
+
+    def test_a_folder_open_to_others_is_refused_with_a_message(self):
+        with XvfbDisplay() as display, Program(display) as program:
+            runtime = program.folder / "runtime"
+            runtime.chmod(0o777)
+            self.refused(program, "other users have access to it.")
+
+    def test_a_symbolic_link_is_refused_with_a_message(self):
+        with XvfbDisplay() as display, Program(display) as program:
+            link = program.folder / "runtime-link"
+            link.symlink_to(program.folder / "runtime")
+            program.extra_env["XDG_RUNTIME_DIR"] = str(link)
+            self.refused(program, "it is a symbolic link.")
+
+    def without_runtime_folder(self, program):
+        home = program.folder / "home"
+        home.mkdir()
+        program.extra_env.update({"XDG_RUNTIME_DIR": None, "XDG_CACHE_HOME": None,
+                                  "HOME": str(home)})
+        return home / ".cache" / "glyphwell"
+
+    def test_without_a_runtime_folder_a_private_folder_in_the_home_cache_serves(self):
+        with XvfbDisplay() as display, Program(display) as program:
+            folder = self.without_runtime_folder(program)
+            program.start()
+            self.assertEqual(stat.S_IMODE(folder.stat().st_mode), 0o700)
+            self.assertEqual(folder.stat().st_uid, os.getuid())
+            self.assertEqual(program.start_second(timeout=10), 0)
+            self.assertIsNone(program.process.poll())
+
+    def test_without_a_runtime_folder_a_foreign_cache_folder_is_refused(self):
+        with XvfbDisplay() as display, Program(display) as program:
+            folder = self.without_runtime_folder(program)
+            folder.mkdir(parents=True, mode=0o700)
+            os.chown(folder, FOREIGN_UID, FOREIGN_UID)
+            self.refused(program, "it belongs to another user.")
+
+
 class StartUpErrors(unittest.TestCase):
     def test_a_broken_token_cache_gives_one_error_box_and_the_window_still_shows(self):
         with XvfbDisplay() as display, Program(display, files={"set.dat": "token=abc\r\ntime=soon\r\n"}) as program:
@@ -50,7 +111,9 @@ class StartUpErrors(unittest.TestCase):
             access.close_dialog("OK")
             window = program.main_window()
             self.assertEqual(program.title(window), "Glyphwell1.04.20191101")
-            time.sleep(0.5)
+            # The box is gone from the accessibility tree once the bus has heard it closed.
+            _wait_until(lambda: access.dialogs() == [], 10, what="the message box to close")
+            _stays_true(lambda: access.dialogs() == [], 0.5, what="no second message box")
             self.assertEqual(access.dialogs(), [])
             self.assertEqual((program.folder / "set.dat").read_bytes(), b"token=abc\r\ntime=soon\r\n")
 
@@ -75,7 +138,8 @@ class MainWindow(unittest.TestCase):
             window = program.main_window()
             access.press("软件更新")
             _wait_until(record.exists, 10, interval=0.1, what="the browser to be started")
-            time.sleep(0.5)
+            _stays_true(lambda: len(record.read_text().splitlines()) == 1, 0.5,
+                        what="the browser started once")
             self.assertEqual(record.read_text().splitlines(),
                              ["https://glyphwell.example.com/update?v=Quillon1.04.20191101"])
             self.assertEqual(program.windows("^Glyphwell"), [window])  # no message box
@@ -87,7 +151,9 @@ class MainWindow(unittest.TestCase):
             program.start()
             window = program.main_window()
             access.press("软件更新")
-            time.sleep(1.0)
+            _stays_true(lambda: program.windows("^Glyphwell") == [window]
+                        and program.process.poll() is None, 1.0,
+                        what="no message box and the program still running")
             self.assertEqual(program.windows("^Glyphwell"), [window])
             self.assertIsNone(program.process.poll())
 

@@ -7,19 +7,17 @@ import base64
 import io
 import subprocess
 import shutil
-import sys
 import time
 import unittest
 import urllib.parse
 
 from PIL import Image
 
-from harness import TOOLS, _wait_until
+from harness import _wait_until
 from test_capture import pattern_block, pattern_color, veiled
 from wayland_desktop import PORTAL_SHOT, WaylandDesktop, WaylandProgram, session_user
 
-sys.path.insert(0, str(TOOLS))
-from ocr_service_client import OcrTestService  # noqa: E402
+from ocr_service_client import OcrTestService
 
 BUTTON = "区域截图"
 RECOGNISE = "开始识别"

@@ -89,7 +89,7 @@ const StatusCase StatusCases[] = {
      "HTTP/1.0 503  Busy, try later "},
     {"UnknownCode", WithStatusLine("HTTP/1.1 799 Odd", "", Framing::ContentLength),
      "HTTP/1.1 799 Odd"},
-    // A long body behind a failure status is read to its end and dropped.
+    // A long body behind a failure status is not waited for.
     {"LongBodyDropped", Reply(400, std::string(2'000'000, 'e')), "HTTP/1.1 400 Bad Request"},
 };
 

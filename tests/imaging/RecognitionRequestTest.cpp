@@ -8,7 +8,7 @@
 #include "common/Base64Layout.h"
 #include "imaging/Base64Avx2.h"
 #include "imaging/Base64LineFeeder.h"
-#include "imaging/HugePagesBuffer.h"
+#include "common/HugePagesBuffer.h"
 #include "service/RecognitionPayload.h"
 #include "service/RecognitionPayloadLines.h"
 #include "tests/imaging/RandomBytes.h"

@@ -1,4 +1,5 @@
-// Inputs that once crashed or hung a decoder (found by the fuzz targets): each must now
+// Inputs the fuzz targets found (fixtures/, see its README.md): malformed files that reach
+// the decoders' error paths, and any input that once crashed or hung a decoder. Each must
 // decode or be refused with an Error, by every decoder.
 #include <gtest/gtest.h>
 
@@ -16,13 +17,13 @@ namespace {
 TEST(CrashRegression, EveryDecoderSurvivesEveryFixture) {
     const std::filesystem::path folder =
         std::filesystem::path(GLYPHWELL_SOURCE_DIR) / "tests/imaging_decoders/fixtures";
-    if (!std::filesystem::exists(folder)) {
-        GTEST_SKIP() << "no fixtures";
-    }
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    int fixtures = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (!entry.is_regular_file() || entry.path().extension() == ".md") {
             continue;
         }
+        ++fixtures;
         SCOPED_TRACE(entry.path().filename().string());
         const std::vector<std::uint8_t> bytes =
             test::FixtureBytes(entry.path().filename().string());
@@ -36,6 +37,7 @@ TEST(CrashRegression, EveryDecoderSurvivesEveryFixture) {
             }
         }
     }
+    EXPECT_GT(fixtures, 0) << "no fixtures in " << folder;
 }
 
 }  // namespace

@@ -57,6 +57,10 @@ const DamagedCase DamagedCases[] = {
     {"huge.png", PictureKind::Png, "PNG image is too large (100000 × 100000 pixels)"},
     {"huge.jpg", PictureKind::Jpeg, "JPEG image is too large (65000 × 65000 pixels)"},
     {"huge.gif", PictureKind::Gif, "GIF image is too large (65535 × 65535 pixels)"},
+    // Small files that would take gigabytes: refused at their header.
+    {"wide-screen.gif", PictureKind::Gif, "GIF image is too large (65535 × 4096 pixels)"},
+    {"square-16384.png", PictureKind::Png, "PNG image is too large (16384 × 16384 pixels)"},
+    {"limit-plus-row.png", PictureKind::Png, "PNG image is too large (16384 × 4097 pixels)"},
     {"empty.bin", PictureKind::Jpeg, "JPEG file is empty"},
     {"empty.bin", PictureKind::Png, "PNG file is empty"},
     {"empty.bin", PictureKind::Gif, "GIF file is empty"},
@@ -108,6 +112,13 @@ TEST(PictureFile, DecodesByTheKindGiven) {
     const PreviewBitmap bitmap = LoadPictureFile(test::PicturePath("rgb8.png"), PictureKind::Png);
     EXPECT_EQ(bitmap.width, 3);
     EXPECT_EQ(bitmap.bitsPerPixel, 24);
+}
+
+TEST(PictureFile, DefaultLimitTakesExactly2To26Pixels) {
+    EXPECT_EQ(MaxPicturePixels, 16384u * 4096u);
+    const PreviewBitmap bitmap = LoadPictureFile(test::PicturePath("limit.png"), PictureKind::Png);
+    EXPECT_EQ(bitmap.width, 16384);
+    EXPECT_EQ(bitmap.height, 4096);
 }
 
 // The size check uses the decoder's limit, exactly at the boundary.

@@ -114,6 +114,13 @@ def make_pngs():
     bad[29] ^= 0xFF  # inside the IHDR checksum
     (OUT / "bad-crc.png").write_bytes(bytes(bad))
     png("ten-by-ten.png", [g(*[0] * 10)] * 10, 0, 8)
+    # The default pixel limit: 2^26 pixels exactly (1-bit grey, so the test stays light),
+    # and one row more; a 16384 x 16384 header as an attacker's small file would carry.
+    limit_rows = (b"\0" + bytes(16384 // 8)) * 4096
+    png("limit.png", [], 0, 1, width=16384, height=4096, data=zlib.compress(limit_rows, 9))
+    png("limit-plus-row.png", [], 0, 1, width=16384, height=4097,
+        data=zlib.compress(limit_rows + b"\0" + bytes(16384 // 8), 9))
+    png("square-16384.png", [], 0, 8, width=16384, height=16384, data=zlib.compress(bytes(16385)))
 
 
 # ---------------------------------------------------------------- GIF
@@ -201,6 +208,10 @@ def make_gifs():
     (OUT / "truncated.gif").write_bytes(whole[: len(whole) // 2])
     (OUT / "huge.gif").write_bytes(b"GIF89a" + struct.pack("<HH", 65535, 65535) + b"\0\0\0" +
                                    b"\x2C" + struct.pack("<HHHH", 0, 0, 1, 1) + b"\0" + b"\x3B")
+    # 35 bytes declaring a 65535 x 4096 screen (1 GiB at 32 bits) around a 1 x 1 frame.
+    (OUT / "wide-screen.gif").write_bytes(
+        b"GIF89a" + struct.pack("<HH", 65535, 4096) + b"\x80\0\0" + bytes(3) + b"\xff" * 3 +
+        b"\x2C" + struct.pack("<HHHH", 0, 0, 1, 1) + b"\0" + b"\x02\x02\x44\x01\0" + b"\x3B")
     (OUT / "no-image.gif").write_bytes(b"GIF89a\x02\x00\x02\x00\x80\x00\x00" + bytes(6) + b"\x3B")
     frames = [Image.new("RGB", (6, 4), c) for c in ((255, 0, 0), (0, 0, 255), (0, 255, 0))]
     frames[0].save(OUT / "animated.gif", save_all=True, append_images=frames[1:], duration=100, loop=0)

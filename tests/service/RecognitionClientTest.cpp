@@ -191,8 +191,8 @@ TEST_F(ClientTest, EndpointIsReadAtEachCallAndItsErrorStopsTheCallBeforeAnything
 // renewal makes the normal token request through the same client.
 class FieldKeeper final : public TokenKeeper {
 public:
-    FieldKeeper(RecognitionClient& client, std::string field)
-        : client_(client), field(std::move(field)) {}
+    FieldKeeper(RecognitionClient& client, std::string initialField)
+        : client_(client), field(std::move(initialField)) {}
 
     void Forget() override {
         ++forgotten;

@@ -47,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"KeyAsAValue", R"({"key":"error_code","v":110})", false},
         ReplyCase{"UnclosedString", R"({"words":"error_code\":110)", false},
         ReplyCase{"NotJson", "error_code:110", false}, ReplyCase{"Empty", "", false}),
-    [](const testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.label); });
+    [](const testing::TestParamInfo<ReplyCase>& caseInfo) {
+        return std::string(caseInfo.param.label);
+    });
 
 }  // namespace
 }  // namespace glyphwell

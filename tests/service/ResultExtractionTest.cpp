@@ -67,7 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
                    Lines{"a", ""}},
         ResultCase{"TruncatedAfterColon", "{\"words\":", Lines{""}},
         // A non-string value: the text search takes the next string it finds.
-        ResultCase{"NumberValue", "{\"words\":12,\"x\":\"y\"}", Lines{"x"}}),
+        ResultCase{"NumberValue", "{\"words\":12,\"x\":\"y\"}", Lines{"x"}},
+        // An object under "words": the string taken is the nested key's name, and the next
+        // search starts after that whole string, so the nested key never counts again.
+        ResultCase{"KeyNestedUnderWords", "{\"words\":{\"words\":\"x\"},\"words\":\"z\"}",
+                   Lines{"words", "z"}}),
     [](const testing::TestParamInfo<ResultCase>& caseInfo) {
         return std::string(caseInfo.param.label);
     });

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "common/Base64Layout.h"
-#include "imaging/HugePages.h"
+#include "common/HugePages.h"
 #include "tests/support/Base64Lines.h"
 
 namespace glyphwell {

@@ -1,4 +1,4 @@
-#include "imaging/Base64Avx2Block.h"
+#include "common/Base64Avx2Block.h"
 #include "tests/support/Base64Lines.h"
 
 namespace glyphwell::base64 {

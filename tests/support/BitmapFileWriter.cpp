@@ -1,7 +1,7 @@
 #include "tests/support/BitmapFileWriter.h"
 
+#include "common/HugePages.h"
 #include "imaging/BitmapFileWriterPieces.h"
-#include "imaging/HugePages.h"
 
 namespace glyphwell {
 

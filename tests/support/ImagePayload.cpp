@@ -5,7 +5,7 @@
 #include "common/Base64Layout.h"
 #include "imaging/Base64LineFeeder.h"
 #include "imaging/BitmapFileWriterPieces.h"
-#include "imaging/HugePages.h"
+#include "common/HugePages.h"
 #include "tests/support/Base64Lines.h"
 
 namespace glyphwell {

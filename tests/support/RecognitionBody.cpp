@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "imaging/HugePages.h"
+#include "common/HugePages.h"
 #include "service/FormEncodingTable.h"
 
 namespace glyphwell {

@@ -82,6 +82,19 @@ std::string ReplyJson(const TestReply& reply) {
     json += std::string(",\"close_without_reply\":") + (reply.closeWithoutReply ? "true" : "false");
     json += std::string(",\"read_body\":") + (reply.readBody ? "true" : "false");
     json += std::string(",\"close_notify\":") + (reply.closeNotify ? "true" : "false");
+    if (reply.generatedBytes > 0) {
+        json += ",\"generated_bytes\":" + std::to_string(reply.generatedBytes);
+        json += std::string(",\"generated_words\":") + (reply.generatedWords ? "true" : "false");
+    }
+    if (reply.endlessBody) {
+        json += ",\"endless_body\":true";
+    }
+    if (reply.gzipTransferBytes > 0) {
+        json += ",\"gzip_transfer_bytes\":" + std::to_string(reply.gzipTransferBytes);
+    }
+    if (reply.headerFloodBytes > 0) {
+        json += ",\"header_flood_bytes\":" + std::to_string(reply.headerFloodBytes);
+    }
     return json + "}";
 }
 

@@ -13,7 +13,7 @@ namespace glyphwell::testing {
 
 class ChildProcess;
 
-// One answer of the test service (tools/ocr_test_service.py).
+// One answer of the test service (tests/support/ocr_test_service.py).
 struct TestReply {
     enum class Framing { ContentLength, Chunked, Close };
 
@@ -29,6 +29,13 @@ struct TestReply {
     bool readBody = true;            // false: answer (or close) with the request body unread
     bool closeNotify = true;         // false: end without TLS close_notify
     std::optional<std::string> raw;  // the exact reply bytes, instead of all the above
+
+    // Hostile replies, made by the service itself (see tools/ocr_test_service.py).
+    std::size_t generatedBytes = 0;     // > 0: a body of this many letters and digits...
+    bool generatedWords = false;        // ...wrapped as the one "words" value of a result
+    bool endlessBody = false;           // body bytes without end after the header block
+    std::size_t gzipTransferBytes = 0;  // > 0: gzip of this many zeros, Transfer-Encoding: gzip
+    std::size_t headerFloodBytes = 0;   // > 0: this many bytes of extra header lines
 };
 
 // One request as the service received it.

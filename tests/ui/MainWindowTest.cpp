@@ -6,9 +6,15 @@
 #include <QTest>
 
 #include "ui/Unit1.h"
+#include "ui/Unit1Places.h"
 
 namespace glyphwell {
 namespace {
+
+// The place the window's table gives a control.
+QRect TableRect(const places::ControlPlace& place) {
+    return {place.left, place.top, place.width, place.height};
+}
 
 class MainWindow : public testing::Test {
 protected:
@@ -33,17 +39,15 @@ struct ButtonCase {
 
 TEST_F(MainWindow, TopRowButtonsHaveTheirPlacesTextsAndTooltips) {
     const ButtonCase cases[] = {
-        {"Button_ScreenShots", {8, 25, 75, 25}, "区域截图", ""},
-        {"Button1", {105, 25, 75, 25}, "粘贴图片", "从剪贴板粘贴图片"},
-        {"Button5", {207, 25, 75, 25}, "打开图片", "从文件载入图片"},
-        {"Button2", {470, 25, 75, 25}, "开始识别", "提交百度服务器识别文字"},
-        {"Button6", {568, 25, 75, 25}, "软件更新", ""},
-        {"Button4", {190, 120, 75, 25}, "清空Token", ""},
-        {"Button_GetToken",
-         {284, 120, 75, 25},
-         "获取Token",
+        {"Button_ScreenShots", TableRect(places::Button_ScreenShots), "区域截图", ""},
+        {"Button1", TableRect(places::Button1), "粘贴图片", "从剪贴板粘贴图片"},
+        {"Button5", TableRect(places::Button5), "打开图片", "从文件载入图片"},
+        {"Button2", TableRect(places::Button2), "开始识别", "提交百度服务器识别文字"},
+        {"Button6", TableRect(places::Button6), "软件更新", ""},
+        {"Button4", TableRect(places::Button4), "清空Token", ""},
+        {"Button_GetToken", TableRect(places::Button_GetToken), "获取Token",
          "从百度获取访问授权码。该码可以保存在记事本内，一个月内有效"},
-        {"Button3", {382, 120, 75, 25}, "保存配置", ""},
+        {"Button3", TableRect(places::Button3), "保存配置", ""},
     };
     for (const ButtonCase& expected : cases) {
         SCOPED_TRACE(expected.name);
@@ -76,7 +80,7 @@ TEST_F(MainWindow, GroupsAndLabelsCarryTheirTexts) {
     EXPECT_EQ(form_.Label2.text(), QStringLiteral("Secret Key"));
     EXPECT_EQ(form_.Label3.text(), QStringLiteral("Token"));
     EXPECT_TRUE(form_.Memo1.toPlainText().isEmpty());
-    EXPECT_EQ(form_.Image1.pos(), QPoint(5, 5));
+    EXPECT_EQ(form_.Image1.pos(), QPoint(places::Image1.left, places::Image1.top));
     EXPECT_FALSE(form_.Memo1.isReadOnly());
     EXPECT_EQ(form_.Memo1.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
@@ -91,7 +95,7 @@ TEST_F(MainWindow, RecognitionKindsAreFixedWithTheFirstSelected) {
     }
     EXPECT_EQ(form_.ComboBox1.currentIndex(), 0);
     EXPECT_FALSE(form_.ComboBox1.isEditable());
-    EXPECT_EQ(form_.ComboBox1.geometry(), QRect(304, 27, 145, 22));
+    EXPECT_EQ(form_.ComboBox1.geometry(), TableRect(places::ComboBox1));
 }
 
 TEST_F(MainWindow, CaptionIsProductNameDirectlyFollowedByTheVersion) {
@@ -135,17 +139,18 @@ TEST_F(MainWindow, StatusPanelStretchesOverTheWholeBar) {
     auto* panel = form_.StatusBar1.findChild<QLabel*>();
     ASSERT_NE(panel, nullptr);
     EXPECT_GT(panel->width(), form_.StatusBar1.width() / 2);
-    EXPECT_EQ(form_.StatusBar1.height(), 19);
+    EXPECT_EQ(form_.StatusBar1.height(), places::StatusBar1Height);
 }
 
 TEST_F(MainWindow, ResizingKeepsTheTwoUpperGroupHeightsAndGivesTheRestToTheResult) {
-    for (const QSize size : {QSize(662, 597), QSize(900, 800), QSize(300, 450)}) {
+    for (const QSize size :
+         {QSize(places::FormWidth, places::FormHeight), QSize(900, 800), QSize(300, 450)}) {
         form_.resize(size);
         QApplication::processEvents();
-        EXPECT_EQ(form_.GroupBox1.height(), 66);
-        EXPECT_EQ(form_.GroupBox2.height(), 239);
+        EXPECT_EQ(form_.GroupBox1.height(), places::GroupBox1Height);
+        EXPECT_EQ(form_.GroupBox2.height(), places::GroupBox2Height);
         EXPECT_EQ(form_.GroupBox3.y(), form_.GroupBox2.geometry().bottom() + 1);
-        EXPECT_EQ(form_.Button2.geometry(), QRect(470, 25, 75, 25));
+        EXPECT_EQ(form_.Button2.geometry(), TableRect(places::Button2));
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "imaging/HugePages.h"
+#include "common/HugePages.h"
 
 namespace glyphwell {
 

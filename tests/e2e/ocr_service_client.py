@@ -12,7 +12,8 @@
 
 Reply keywords are those of ocr_test_service.py (status, status_line, headers, body,
 framing, delay_ms, trickle_bytes, trickle_ms, close_without_reply, read_body,
-close_notify, raw); body and raw may be bytes or text.
+close_notify, raw, and the hostile generated_bytes, generated_words, endless_body,
+gzip_transfer_bytes, header_flood_bytes); body and raw may be bytes or text.
 """
 
 import base64
@@ -21,7 +22,8 @@ import json
 import os
 import subprocess
 
-SERVICE_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ocr_test_service.py")
+SERVICE_SCRIPT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support",
+                              "ocr_test_service.py")
 PYTHON = "/usr/bin/python3"
 
 

@@ -23,6 +23,16 @@ Every request is recorded byte for byte and answered as told. A reply is a JSON 
     raw_b64       send exactly these bytes as the whole reply
     close_notify  false: end the TLS stream without close_notify (abrupt TCP close)
 
+Hostile replies, made by the service itself so that no large order travels:
+    generated_bytes   a body of this many bytes of letters and digits, no space, no line
+                      break (used instead of body / body_b64)
+    generated_words   true: that run wrapped as the one "words" value of a result
+    endless_body      true: after the header block (no framing header), body bytes
+                      without end until the client leaves
+    gzip_transfer_bytes  the body is the gzip of this many zero bytes, announced with
+                      "Transfer-Encoding: gzip" and ended by closing
+    header_flood_bytes   this many bytes of extra header lines before the empty line
+
 Replies are chosen by the request path (without the query): first a queue for that
 path, then its default, then a built-in default (token and recognition paths answer
 200 with a plausible JSON body, any other path 404). Before all of these, a recognition
@@ -66,6 +76,7 @@ import sys
 import tempfile
 import threading
 import time
+import zlib
 
 TOKEN_PATH = "/oauth/2.0/token"
 # The four endpoints of service/RecognitionKinds.h.
@@ -123,6 +134,36 @@ def builtin_default(path):
     return {"status": 404, "body": ""}
 
 
+GENERATED_RUN = b"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+WORDS_PREFIX = b'{"log_id":1,"words_result_num":1,"words_result":[{"words":"'
+WORDS_SUFFIX = b'"}]}'
+
+
+def generated_body(reply):
+    count = int(reply["generated_bytes"])
+    run = (GENERATED_RUN * (count // len(GENERATED_RUN) + 1))[:count]
+    return WORDS_PREFIX + run + WORDS_SUFFIX if reply.get("generated_words") else run
+
+
+_gzip_cache = {}
+
+
+def gzip_of_zeros(count):
+    """The gzip stream of count zero bytes (about a thousandth of that), made once."""
+    if count not in _gzip_cache:
+        packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+        block = bytes(1 << 20)
+        pieces = []
+        left = count
+        while left:
+            take = min(left, len(block))
+            pieces.append(packer.compress(block[:take]))
+            left -= take
+        pieces.append(packer.flush())
+        _gzip_cache[count] = b"".join(pieces)
+    return _gzip_cache[count]
+
+
 def image_refusal(body):
     """The error reply the cloud service gives for this recognition body, or None."""
     import io
@@ -165,6 +206,10 @@ def query_token(target):
 
 
 def reply_body(reply):
+    if "generated_bytes" in reply:
+        return generated_body(reply)
+    if "gzip_transfer_bytes" in reply:
+        return gzip_of_zeros(int(reply["gzip_transfer_bytes"]))
     if "body_b64" in reply:
         return base64.b64decode(reply["body_b64"])
     return reply.get("body", "").encode("utf-8")
@@ -179,7 +224,16 @@ def reply_bytes(reply):
         reply.get("version", "HTTP/1.1"), status, reply.get("reason", REASONS.get(status, "")))
     body = reply_body(reply)
     framing = reply.get("framing", "length")
+    if reply.get("endless_body"):
+        framing, body = "close", b""
     head = [line]
+    if "gzip_transfer_bytes" in reply:
+        framing = "close"
+        head.append("Transfer-Encoding: gzip")
+    if "header_flood_bytes" in reply:
+        filler = "a" * 100
+        for index in range(int(reply["header_flood_bytes"]) // 120 + 1):
+            head.append("X-Flood-%06d: %s" % (index, filler))
     if framing == "length":
         head.append("Content-Length: %d" % len(body))
     elif framing == "chunked":
@@ -274,7 +328,18 @@ def read_body(conn, start, wanted):
     return bytes(view[:have])
 
 
+def send_endless(conn, reply):
+    """The header block, then body bytes until the client goes away."""
+    conn.sendall(reply_bytes(reply))
+    piece = (GENERATED_RUN * 1100)[:65536]
+    while True:
+        conn.sendall(piece)
+
+
 def send_reply(conn, reply):
+    if reply.get("endless_body"):
+        send_endless(conn, reply)
+        return
     data = reply_bytes(reply)
     piece = int(reply.get("trickle_bytes", 0))
     pause = int(reply.get("trickle_ms", 0)) / 1000.0

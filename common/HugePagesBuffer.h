@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "imaging/HugePages.h"
+#include "common/HugePages.h"
 
 namespace glyphwell {
 

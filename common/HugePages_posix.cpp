@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <new>
 
-#include "imaging/HugePages.h"
+#include "common/HugePages.h"
 
 namespace glyphwell {
 namespace {

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Builds the Qt-free libraries (common, store, imaging, service) and their unit tests with
+# AddressSanitizer and UBSan in build-asan/ (override with GLYPHWELL_SANITIZE_BUILD_DIR) and
+# runs those tests there. Any report fails the test that caused it. The ordinary build
+# registers this script as the CTest test sanitized_unit_tests.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${GLYPHWELL_SANITIZE_BUILD_DIR:-$root/build-asan}
+jobs=${GLYPHWELL_SANITIZE_JOBS:-2}
+generator=""
+if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
+    generator="-G Ninja"
+fi
+# shellcheck disable=SC2086
+cmake -S "$root" -B "$build" $generator -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DGLYPHWELL_SANITIZE=ON -DGLYPHWELL_BUILD_TESTS=ON -DGLYPHWELL_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j"$jobs"
+# A leak, an overflow or undefined behaviour ends the process with a stack trace.
+export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1"
+# std::regex, which some tests use on long texts, recurses once per character, and the
+# sanitizers' stack frames are larger: give the tests room.
+ulimit -s 262144 2>/dev/null || true
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest --test-dir "$build" --output-on-failure -j"$jobs"

@@ -1,0 +1,117 @@
+#include "ui/ResultMemo.h"
+
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
+#include <algorithm>
+
+namespace glyphwell {
+namespace {
+
+// Blocks that continue the line of the block before them carry this user state.
+constexpr int ContinuingBlock = 1;
+
+bool IsBreak(QChar c) {
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
+}
+
+// The length of the line break at `at` ("\r\n" counts as one break), or 0.
+qsizetype BreakLength(QStringView text, qsizetype at) {
+    if (at >= text.size() || !IsBreak(text[at])) {
+        return 0;
+    }
+    return text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1;
+}
+
+}  // namespace
+
+DisplayText SplitForDisplay(QStringView text, qsizetype maxBlock) {
+    DisplayText display;
+    display.documentText.reserve(text.size());
+    int block = 0;
+    qsizetype blockLength = 0;  // characters in the block so far, line separators included
+    bool blockHasLine = false;
+    qsizetype at = 0;
+    for (;;) {
+        qsizetype lineEnd = at;
+        while (lineEnd < text.size() && !IsBreak(text[lineEnd])) {
+            ++lineEnd;
+        }
+        QStringView line = text.mid(at, lineEnd - at);
+        if (blockHasLine && blockLength + 1 + line.size() <= maxBlock) {
+            display.documentText += QChar::LineSeparator;  // same block, next line
+            ++blockLength;
+        } else if (blockHasLine) {
+            display.documentText += u'\n';
+            ++block;
+            blockLength = 0;
+        }
+        blockHasLine = true;
+        // A line longer than a block: pieces of maxBlock, each a block of its own, never
+        // cutting a surrogate pair.
+        while (blockLength + line.size() > maxBlock) {
+            qsizetype piece = maxBlock - blockLength;
+            if (piece > 1 && line[piece - 1].isHighSurrogate()) {
+                --piece;
+            }
+            display.documentText += line.first(piece);
+            line = line.sliced(piece);
+            display.documentText += u'\n';
+            ++block;
+            display.continuingBlocks.push_back(block);
+            blockLength = 0;
+        }
+        display.documentText += line;
+        blockLength += line.size();
+        const qsizetype breakLength = BreakLength(text, lineEnd);
+        if (breakLength == 0) {
+            break;
+        }
+        at = lineEnd + breakLength;
+    }
+    return display;
+}
+
+ResultMemo::ResultMemo(QWidget* parent) : QPlainTextEdit(parent) {
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+void ResultMemo::ShowText(QStringView text) {
+    const DisplayText display = SplitForDisplay(text, MaxBlockCharacters);
+    setPlainText(display.documentText);
+    for (const int number : display.continuingBlocks) {
+        document()->findBlockByNumber(number).setUserState(ContinuingBlock);
+    }
+}
+
+QString ResultMemo::TextBetween(int start, int end) const {
+    QString text;
+    QTextBlock block = document()->findBlock(start);
+    while (block.isValid() && block.position() <= end) {
+        if (block.position() > start && block.userState() != ContinuingBlock) {
+            text += u'\n';
+        }
+        const int from = std::max(start - block.position(), 0);
+        const int to = std::min(end - block.position(), block.length() - 1);
+        if (to > from) {
+            text += block.text().mid(from, to - from);
+        }
+        block = block.next();
+    }
+    // As a plain copy gives them: line separators as line breaks, no-break spaces as spaces.
+    text.replace(QChar::LineSeparator, u'\n');
+    text.replace(QChar::Nbsp, u' ');
+    return text;
+}
+
+QMimeData* ResultMemo::createMimeDataFromSelection() const {
+    const QTextCursor cursor = textCursor();
+    // Ownership passes to the caller, as the override's contract says.
+    auto* data = new QMimeData;
+    data->setText(TextBetween(cursor.selectionStart(), cursor.selectionEnd()));
+    return data;
+}
+
+}  // namespace glyphwell
