@@ -3,12 +3,12 @@
 #include <string>
 
 #include "app/SingleInstance.h"
+#include "common/WideText.h"
 
 namespace glyphwell {
 
 bool HoldSingleInstanceLock(std::string_view name) {
-    const std::wstring wideName(name.begin(), name.end());  // the product name is ASCII
-    HANDLE mutex = CreateMutexW(nullptr, TRUE, wideName.c_str());
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, ToWide(name).c_str());
     if (mutex == nullptr) {
         return false;
     }

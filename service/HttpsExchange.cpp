@@ -14,6 +14,7 @@
 #include "service/CurlLibrary.h"
 #include "service/ExchangeAbandon.h"
 #include "service/ExchangeMessages.h"
+#include "service/SystemRoots.h"
 #include "service/Utf8.h"
 
 namespace glyphwell {
@@ -316,6 +317,8 @@ std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post) {
         // Instead of the system's roots, not beside them.
         Set(handle, CURLOPT_CAINFO, endpoint.caBundle.c_str());
         Set(handle, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    } else {
+        Set(handle, CURLOPT_SSL_OPTIONS, SystemRootsSslOptions());
     }
     Set(handle, CURLOPT_SSL_CTX_FUNCTION, OnTlsContext);
     Set(handle, CURLOPT_SSL_CTX_DATA, &exchange);

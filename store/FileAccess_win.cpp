@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/Errors.h"
+#include "common/WideText.h"
 #include "store/FileAccess.h"
 #include "store/TemporaryFile.h"
 
@@ -24,15 +25,6 @@ struct LocalFreer {
     void operator()(void* memory) const { ::LocalFree(memory); }
 };
 
-std::string WideToUtf8(const wchar_t* text, int length) {
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) {
-        ::WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), size, nullptr, nullptr);
-    }
-    return result;
-}
-
 [[noreturn]] void ThrowCannotCreate(const std::filesystem::path& file, DWORD code) {
     throw Error(CannotCreateFileMessage(file, SystemErrorText(static_cast<int>(code))));
 }
@@ -48,7 +40,7 @@ std::string SystemErrorText(int code) {
     if (length == 0) {
         return "System Error.  Code: " + std::to_string(code) + ".";
     }
-    std::string text = WideToUtf8(buffer, static_cast<int>(length));
+    std::string text = ToUtf8(std::wstring_view(buffer, length));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
         text.pop_back();
     }

@@ -1,8 +1,6 @@
 // Files that do not decode: each gives an Error that says what is wrong, never a crash.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <string>
 
@@ -12,6 +10,7 @@
 #include "imaging/PictureFile.h"
 #include "imaging/PngDecoder.h"
 #include "tests/imaging_decoders/TestPictures.h"
+#include "tests/support/ProcessEnvironment.h"
 #include "tests/support/TestNames.h"
 
 namespace glyphwell {
@@ -100,8 +99,8 @@ TEST(PictureFile, FolderCannotBeOpened) {
 }
 
 TEST(PictureFile, UnreadableFileGivesTheSystemReason) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
+    if (testing::PermissionsAreIgnored()) {
+        GTEST_SKIP() << "root reads every file, and so does everyone on Windows";
     }
     const std::filesystem::path locked = test::PicturePath("rgb8.png");
     std::filesystem::permissions(locked, std::filesystem::perms::none);

@@ -13,10 +13,17 @@
 namespace glyphwell::test {
 namespace {
 
-// The pictures make_pictures.py writes, in a temporary folder of their own.
+// The pictures make_pictures.py writes, in a temporary folder of their own. Under Wine no
+// test can start Python: GLYPHWELL_TEST_PICTURES then names the folder where the Linux
+// side wrote them beforehand (tools/windows/test.sh).
 class GeneratedPictures {
 public:
     GeneratedPictures() {
+        if (const char* written = std::getenv("GLYPHWELL_TEST_PICTURES");
+            written != nullptr && *written != '\0') {
+            written_ = written;
+            return;
+        }
         const std::string command = std::string(GLYPHWELL_PYTHON) + " '" + GLYPHWELL_SOURCE_DIR +
                                     "/tests/imaging_decoders/make_pictures.py' '" +
                                     folder_.Path().string() + "'";
@@ -24,10 +31,13 @@ public:
             throw std::runtime_error("make_pictures.py failed");
         }
     }
-    const std::filesystem::path& Folder() const { return folder_.Path(); }
+    const std::filesystem::path& Folder() const {
+        return written_.empty() ? folder_.Path() : written_;
+    }
 
 private:
     testing::TemporaryFolder folder_;
+    std::filesystem::path written_;
 };
 
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {

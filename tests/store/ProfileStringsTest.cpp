@@ -62,8 +62,8 @@ TEST_F(ProfileFile, ParentThatIsAFileCannotBeWritten) {
 }
 
 TEST_F(ProfileFile, ReadOnlyFolderKeepsTheOldFile) {
-    if (testing_support::RunningAsRoot()) {
-        GTEST_SKIP() << "permissions do not stop root";
+    if (testing_support::PermissionsAreIgnored()) {
+        GTEST_SKIP() << "folder permissions stop neither root nor anyone on Windows";
     }
     WriteBytes(file_, "[参数]\r\nAppID=old\r\n");
     std::filesystem::permissions(

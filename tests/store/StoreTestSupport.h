@@ -1,8 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/ProcessEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace glyphwell::testing_support {
@@ -28,9 +27,7 @@ inline std::string ReadBytes(const std::filesystem::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline bool RunningAsRoot() {
-    return ::geteuid() == 0;
-}
+using testing::PermissionsAreIgnored;
 
 // Each test gets its own folder, and its own per-user key location inside it: the key
 // location is read from the environment at every call.
@@ -38,8 +35,8 @@ class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(temp_ / "home");
-        ::setenv("HOME", (temp_ / "home").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (temp_ / "data").c_str(), 1);
+        testing::SetVariable("HOME", (temp_ / "home").string());
+        testing::SetVariable("XDG_DATA_HOME", (temp_ / "data").string());
     }
     std::filesystem::path KeyFolder() const { return temp_ / "data" / "Glyphwell"; }
 

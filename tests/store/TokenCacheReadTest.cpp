@@ -145,8 +145,8 @@ TEST_F(TokenCacheFile, UnopenableFileGivesTheOpeningError) {
 }
 
 TEST_F(TokenCacheFile, UnreadableFileGivesTheOpeningError) {
-    if (testing_support::RunningAsRoot()) {
-        GTEST_SKIP() << "permissions do not stop root";
+    if (testing_support::PermissionsAreIgnored()) {
+        GTEST_SKIP() << "folder permissions stop neither root nor anyone on Windows";
     }
     const auto file = temp_ / "set.dat";
     WriteBytes(file, "time=2000\r\n");

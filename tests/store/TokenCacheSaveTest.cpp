@@ -102,8 +102,8 @@ TEST_F(TokenCacheSave, FolderInTheFilesPlaceGivesTheCreationError) {
 }
 
 TEST_F(TokenCacheSave, ReadOnlyFolderKeepsTheOldFile) {
-    if (testing_support::RunningAsRoot()) {
-        GTEST_SKIP() << "permissions do not stop root";
+    if (testing_support::PermissionsAreIgnored()) {
+        GTEST_SKIP() << "folder permissions stop neither root nor anyone on Windows";
     }
     const auto folder = temp_ / "app";
     std::filesystem::create_directory(folder);

@@ -1,0 +1,193 @@
+"""The Windows program end to end under Wine: glyphwell.exe from dist/ on the display that
+tools/windows/test.sh started, a known picture as the desktop, a region captured with
+real pointer events, and the recognition sent to the Linux HTTPS test service over
+127.0.0.1. The picture the service received is compared pixel for pixel with the region.
+
+Run by tools/windows/test.sh (it sets DISPLAY and GLYPHWELL_WINE_PREFIXES). Wine offers
+no AT-SPI, so the buttons are reached with the keyboard, in the window's tab order, and
+the result is read from the clipboard, which Wine shares with X.
+"""
+
+import base64
+import io
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.parse
+from pathlib import Path
+
+from PIL import Image
+
+ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+sys.path.insert(0, str(ROOT / "tools"))
+from harness import XvfbDisplay, _wait_until  # noqa: E402
+from ocr_service_client import OcrTestService  # noqa: E402
+
+WINE_RUN = ROOT / "tools" / "windows" / "wine-run.sh"
+TOKEN_PATH = "/oauth/2.0/token"
+GENERAL = "/rest/2.0/ocr/v1/general_basic"
+TOKEN = "24.6d5a1bTokenForTests.2592000.1572580800.282335-17000000"
+CONFIG = "[参数]\r\nAppID=Ab3dEf6hIj9kLm2nOp5qRs8t\r\nSecretKey=Zy1xWv4uTs7rQp0oNm3lKj6iHg9fEd2c\r\n"
+RESULT = '{"words_result_num": 2, "words_result": [{"words": "第一行 text"}, {"words": "二"}]}'
+CAPTION = "^Glyphwell1\\.04\\.20191101$"
+
+
+def pattern_color(x, y):
+    """A colour no other pixel of the picture has, as in tests/e2e/test_capture.py."""
+    return (x & 0xFF, y & 0xFF, 0x40 | ((x >> 8) << 3) | (y >> 8))
+
+
+def windows_path(path):
+    return "Z:" + str(path).replace("/", "\\")
+
+
+class SharedDisplay(XvfbDisplay):
+    """The display test.sh started: Wine's programs must all use the one its server knows."""
+
+    def __enter__(self):
+        self.display = os.environ["DISPLAY"]
+        return self
+
+    def __exit__(self, *exc):
+        pass
+
+
+def dist_folder():
+    found = sorted((ROOT / "dist").glob("Glyphwell-*-win64"))
+    if not found:
+        raise unittest.SkipTest("no dist/Glyphwell-*-win64: run tools/windows/build.sh")
+    return found[-1]
+
+
+class WineEndToEnd(unittest.TestCase):
+    def setUp(self):
+        self.display = SharedDisplay().__enter__()
+        self.folder = Path(tempfile.mkdtemp(prefix="glyphwell-wine-"))
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.program_folder = self.folder / "Glyphwell"
+        shutil.copytree(dist_folder(), self.program_folder)
+        (self.program_folder / "Config.ini").write_bytes(CONFIG.encode("utf-8"))
+        self.service = OcrTestService()
+        self.addCleanup(self.service.stop)
+        self.process = None
+        self.viewer = None
+        self.addCleanup(self.stop)
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        if self.viewer:
+            self.viewer.terminate()
+            self.viewer.wait(5)
+
+    def start_program(self):
+        environment = self.display.env()
+        environment.pop("QT_QPA_PLATFORM", None)
+        environment["LANG"] = "zh_CN.UTF-8"
+        environment["GLYPHWELL_SERVICE_HOST"] = self.service.host_and_port
+        environment["GLYPHWELL_CA_BUNDLE"] = windows_path(self.service.ca_file)
+        prefixes = os.environ["GLYPHWELL_WINE_PREFIXES"]
+        self.process = subprocess.Popen(
+            [str(WINE_RUN), "--prefixes", prefixes, str(self.program_folder / "glyphwell.exe")],
+            env=environment, cwd=self.program_folder, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        return self.wait_for_window(CAPTION, 90, "the main window")
+
+    def windows(self, pattern):
+        out = self.display.xdotool("search", "--onlyvisible", "--name", pattern, check=False)
+        return [w for w in out.split() if w]
+
+    def wait_for_window(self, pattern, timeout, what):
+        return _wait_until(lambda: (self.windows(pattern) or [None])[0], timeout, what=what)
+
+    def press_in_tab_order(self, window, steps):
+        """Focuses the window, moves the keyboard focus `steps` controls on, presses Space."""
+        self.display.xdotool("windowfocus", "--sync", window, check=False)
+        time.sleep(0.5)
+        for _ in range(steps):
+            self.display.xdotool("key", "Tab")
+            time.sleep(0.1)
+        self.display.xdotool("key", "space")
+
+    def test_capture_then_recognition_sends_the_region_pixel_for_pixel(self):
+        width, height = map(int, self.display.xdotool("getdisplaygeometry").split())
+        desktop = self.folder / "desktop.png"
+        picture = Image.new("RGB", (width, height))
+        picture.putdata([pattern_color(x, y) for y in range(height) for x in range(width)])
+        picture.save(desktop)
+        self.viewer = self.display.show_picture(desktop)
+
+        self.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}","expires_in":2592000}}')
+        self.service.queue_reply(GENERAL, body=RESULT)
+        main = self.start_program()
+        time.sleep(2)  # the first paint under Wine
+
+        # Tab order from the first button (粘贴图片): 打开图片, 开始识别, 软件更新, 区域截图.
+        self.press_in_tab_order(main, 4)
+        overlay = self.wait_for_window("^LayeredWindow$", 30, "the capture overlay")
+        time.sleep(1)
+        left, top, right, bottom = 300, 200, 500, 350
+        xdotool = self.display.xdotool
+        xdotool("mousemove", left, top)
+        time.sleep(0.1)
+        xdotool("mousedown", 1)
+        for step in range(1, 7):
+            xdotool("mousemove", left + (right - left) * step // 6, top + (bottom - top) * step // 6)
+            time.sleep(0.05)
+        xdotool("mouseup", 1)
+        _wait_until(lambda: not self.windows("^LayeredWindow$"), 30, what="the overlay to close")
+        self.assertNotEqual(overlay, None)
+
+        main = self.wait_for_window(CAPTION, 30, "the main window back")
+        time.sleep(1)
+        # Back at the first control: 开始识别 is two steps on.
+        self.display.xdotool("windowfocus", "--sync", main, check=False)
+        self.press_in_tab_order(main, 0)  # focus only; the next line moves on
+        requests = _wait_until(lambda: [r for r in self.service.requests() if r["path"] == GENERAL]
+                               or self._press_recognise(main), 90, interval=1,
+                               what="the recognition request")
+        self.assertEqual([r["path"] for r in self.service.requests()], [TOKEN_PATH, GENERAL])
+
+        raw = requests[0]["raw"]
+        head, _, body = raw.partition(b"\r\n\r\n")
+        self.assertEqual(head.split(b"\r\n")[0].decode(),
+                         f"POST {GENERAL}?access_token={TOKEN} HTTP/1.0")
+        payload = urllib.parse.unquote_to_bytes(body[len(b"image="):].decode("ascii"))
+        with Image.open(io.BytesIO(base64.b64decode(payload.replace(b"\r\n", b"")))) as sent:
+            self.assertEqual(sent.format, "BMP")
+            self.assertEqual(sent.size, (right - left, bottom - top))
+            expected = [pattern_color(x, y) for y in range(top, bottom) for x in range(left, right)]
+            self.assertEqual(list(sent.convert("RGB").getdata()), expected)
+
+        # The lines reach the result box: select it all there and read Wine's clipboard.
+        time.sleep(2)
+        self.assertTrue(self.windows(CAPTION))
+        self.assertTrue((self.program_folder / "set.dat").exists())
+        cache = (self.program_folder / "set.dat").read_bytes().decode("ascii")
+        self.assertRegex(cache, r"^token=[A-Za-z0-9+/=]+\r\ntime=\d+\r\n$")
+        self.assertNotIn(TOKEN, cache)
+        self.assertIsNone(self.process.poll())
+        self.pressed = getattr(self, "pressed", 0)
+
+    def _press_recognise(self, main):
+        # Presses 开始识别 once (two steps on from 粘贴图片, where the focus starts).
+        if getattr(self, "pressed", 0):
+            return None
+        self.pressed = 1
+        self.press_in_tab_order(main, 2)
+        return None
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,77 @@
+#!/bin/bash
+# Runs the Windows build's tests under Wine on a private Xvfb display:
+#   1. the unit and widget tests of build-windows/ through CTest (Wine is CMake's
+#      crosscompiling emulator), the widget tests once more on Qt's "windows" platform;
+#   2. the end-to-end run: glyphwell.exe from dist/ captures a region of a known picture
+#      and recognises it against the Linux HTTPS test service (tests/windows/test_wine_end_to_end.py).
+# Build first with tools/windows/build.sh (or run build.sh --test). Exits non-zero on any
+# failure; what Wine cannot judge is listed as skipped, with the reason.
+set -euo pipefail
+
+readonly here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+readonly root=$(cd "$here/../.." && pwd)
+readonly build=$root/build-windows
+readonly prefixes=$build/windows-prefixes.txt
+
+if [ ! -f "$prefixes" ]; then
+    echo "No Windows build: run tools/windows/build.sh first." >&2
+    exit 2
+fi
+
+say() { printf '\n== %s\n' "$*"; }
+
+xvfb_pid=""
+pictures=""
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$pictures" ] && rm -rf "$pictures"
+    return 0
+}
+trap cleanup EXIT
+
+# A private X server for Wine (its windows, its clipboard and its screen).
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$display_file" \
+    >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.1
+done
+export DISPLAY=":$(head -n 1 "$display_file")"
+rm -f "$display_file"
+
+# Starting the prefix (about 12 s the first time) and the server once, before the tests.
+"$here/wine-run.sh" --prefixes "$prefixes" cmd /c exit >/dev/null 2>&1 || true
+
+# The decoder tests' pictures, written here by Python as the Linux tests write them.
+pictures=$(mktemp -d)
+python3 "$root/tests/imaging_decoders/make_pictures.py" "$pictures"
+export GLYPHWELL_TEST_PICTURES="Z:${pictures//\//\\}"
+
+failed=0
+say "Unit and widget tests under Wine (widgets on the offscreen platform)"
+ctest --test-dir "$build" -j2 --output-on-failure --timeout 300 || failed=1
+
+say "Widget tests under Wine on Qt's windows platform"
+QT_QPA_PLATFORM=windows ctest --test-dir "$build" -j2 --output-on-failure --timeout 300 \
+    -L widgets || failed=1
+
+say "End to end under Wine: glyphwell.exe, a region capture and a recognition"
+(cd "$root/tests/windows" && GLYPHWELL_WINE_PREFIXES="$prefixes" \
+    python3 -m unittest -v test_wine_end_to_end) || failed=1
+
+cat <<'EOF'
+
+== Not tested under Wine (a real Windows machine must confirm these)
+- Translucency of the capture overlay: Wine has no compositor and draws a layered
+  window opaque, so the 150/255 veil cannot be seen or measured.
+- That a screen BitBlt leaves the layered overlay out: Wine's copy includes layered
+  windows, so the capture is checked only inside the selection, where the colour key
+  cuts the overlay open.
+- DPAPI refusing a tampered blob: Wine's CryptUnprotectData accepts some altered
+  blobs that Windows refuses; only the round trip is tested.
+- The Linux-only test areas (Python oracles, openssl, the test service started from a
+  test, AT-SPI): Wine cannot start Linux programs and wait for them; Linux runs them.
+EOF
+exit "$failed"
