@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "imaging/BitfieldChannel.h"
+
 namespace glyphwell {
 namespace {
 
@@ -35,24 +37,6 @@ QImage IndexedImage(const PreviewBitmap& bitmap) {
         }
     }
     return image;
-}
-
-int MaskShift(std::uint32_t mask) {
-    int shift = 0;
-    while (mask != 0 && (mask & 1u) == 0) {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
-
-std::uint8_t MaskedChannel(std::uint32_t value, std::uint32_t mask) {
-    if (mask == 0) {
-        return 0;
-    }
-    const int shift = MaskShift(mask);
-    const std::uint32_t max = mask >> shift;
-    return static_cast<std::uint8_t>(((value & mask) >> shift) * 255 / max);
 }
 
 QImage BitfieldImage(const PreviewBitmap& bitmap) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "imaging/BitfieldChannel.h"
+
 namespace glyphwell {
 namespace {
 
@@ -14,25 +16,6 @@ std::uint8_t Luminance(unsigned red, unsigned green, unsigned blue) {
 
 std::uint8_t Luminance(const RgbQuad& colour) {
     return Luminance(colour.red, colour.green, colour.blue);
-}
-
-int MaskShift(std::uint32_t mask) {
-    int shift = 0;
-    while (mask != 0 && (mask & 1u) == 0) {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
-
-// One channel of a bit-field pixel widened to 0..255, as the preview reads it.
-unsigned MaskedChannel(std::uint32_t value, std::uint32_t mask) {
-    if (mask == 0) {
-        return 0;
-    }
-    const int shift = MaskShift(mask);
-    const std::uint32_t max = mask >> shift;
-    return static_cast<unsigned>(((value & mask) >> shift) * 255 / max);
 }
 
 bool IsTransparent(const PreviewBitmap& bitmap, unsigned red, unsigned green, unsigned blue) {

@@ -15,9 +15,8 @@ from PIL import Image
 from harness import BINARY
 
 ROOT = Path(__file__).resolve().parents[2]
-sys.path.append(str(ROOT / "tools"))  # the test service's client, where it is not beside us
 sys.path.insert(0, str(ROOT / "tests" / "localocr"))
-from make_corpus import CAPTURE_LINES, render  # noqa: E402
+from make_corpus import CAPTURE_LINES, accuracy, render  # noqa: E402
 from ocr_service_client import OcrTestService  # noqa: E402
 
 TOKEN_PATH = "/oauth/2.0/token"
@@ -26,22 +25,6 @@ HANDWRITING = "/rest/2.0/ocr/v1/handwriting"
 TOKEN = "24.6d5a1bTokenForTests.2592000.1572580800.282335-17000000"
 CONFIG = "[参数]\r\nAppID=Ab3dEf6hIj9kLm2nOp5qRs8t\r\nSecretKey=Zy1xWv4uTs7rQp0oNm3lKj6iHg9fEd2c\r\n"
 LOCAL_FILES = None  # no Config.ini, no set.dat
-
-
-def edit_distance(a, b):
-    previous = list(range(len(b) + 1))
-    for i, ca in enumerate(a, 1):
-        current = [i]
-        for j, cb in enumerate(b, 1):
-            current.append(min(previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (ca != cb)))
-        previous = current
-    return previous[-1]
-
-
-def accuracy(lines, truth):
-    got = "".join("".join(lines).split())
-    want = "".join("".join(truth).split())
-    return 1 - edit_distance(got, want) / len(want)
 
 
 class CommandLine(unittest.TestCase):

@@ -102,6 +102,24 @@ def render(lines, size, theme, width=None, height=None):
     return image
 
 
+
+def edit_distance(a, b):
+    """Levenshtein distance between two strings."""
+    previous = list(range(len(b) + 1))
+    for i, ca in enumerate(a, 1):
+        current = [i]
+        for j, cb in enumerate(b, 1):
+            current.append(min(previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (ca != cb)))
+        previous = current
+    return previous[-1]
+
+
+def accuracy(lines, truth):
+    """Character accuracy of recognised lines against the true ones, white space ignored."""
+    got = "".join("".join(lines).split())
+    want = "".join("".join(truth).split())
+    return 1 - edit_distance(got, want) / len(want)
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     if len(sys.argv) > 2 and sys.argv[2] == "capture":
