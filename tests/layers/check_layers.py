@@ -28,8 +28,13 @@ MAY_USE = {
 ONLY_HEADERS = {("localocr", "service"): {"service/RecognitionEngine.h"}}
 QT_FREE = {"common", "store", "imaging", "service", "localocr"}
 # Qt-free files inside folders that otherwise use Qt.
-QT_FREE_FILES = {"app/CommandLine.cpp", "app/CommandLine.h", "app/ScriptRecognition.cpp",
-                 "app/ScriptRecognition.h"}
+QT_FREE_FILES = {
+    f"{name}{suffix}"
+    for name in ("app/CommandLine", "app/ScriptRecognition", "capture/CaptureBitmap",
+                 "capture/DesktopLayout", "capture/MonitorGeometry", "capture/ScreenSource",
+                 "capture/SelectionLogic")
+    for suffix in (".cpp", ".h")
+}
 
 PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/([^"]+)"', re.M)
 QT_INCLUDE = re.compile(r'^\s*#\s*include\s+<(Q[A-Za-z]+|Qt[A-Za-z]*/[^>]+)>', re.M)
