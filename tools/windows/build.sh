@@ -10,8 +10,10 @@
 # it was built against), so a folder is built once and rebuilt only when one of those
 # changes. The first run takes about 35 minutes of two free cores, mostly qtbase.
 #
-# Usage: tools/windows/build.sh [--test | --libraries [<name>...] | --folders]
+# Usage: tools/windows/build.sh [--test | --without-qt | --libraries [<name>...] | --folders]
 #   --test       also runs the unit and widget tests under Wine (tools/windows/test.sh).
+#   --without-qt builds only the Qt-free libraries and their tests (no qtbase, no zip):
+#                `ctest --test-dir build-windows` then runs them under Wine.
 #   --libraries  builds only the cached libraries (those named, or all).
 #   --folders    prints the cache folder of each library, building nothing.
 # Heavy steps run under `nice -n 19`; GLYPHWELL_WINDOWS_JOBS sets the parallelism (2).
@@ -270,8 +272,9 @@ stage() {
     built_prefix[$name]=$folder
 }
 
+without_qt=""
 build_libraries() {
-    stage qtbase "$qtbase_version"
+    [ -z "$without_qt" ] && stage qtbase "$qtbase_version"
     stage zlib "$zlib_version"
     stage libpng "$libpng_version" zlib
     stage libjpeg "$libjpeg_version"
@@ -302,7 +305,7 @@ build_program() {
     heavy cmake -S "$root" -B "$root/build-windows" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGLYPHWELL_WINDOWS_PREFIXES="$(all_prefixes)" \
         -DCMAKE_BUILD_TYPE=Release -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_qt_cmake" \
-        -DGLYPHWELL_BUILD_BENCHMARKS=OFF \
+        -DGLYPHWELL_BUILD_BENCHMARKS=OFF -DGLYPHWELL_WITHOUT_QT="${without_qt:-OFF}" \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-run.sh;--prefixes;$root/build-windows/windows-prefixes.txt" \
         >/dev/null
     heavy cmake --build "$root/build-windows" -j"$jobs"
@@ -370,6 +373,13 @@ main() {
         # Only the named libraries (all when none is named): handy to build qtbase apart.
         only="${*:2}"
         build_libraries
+        return
+    fi
+    if [ "${1:-}" = "--without-qt" ]; then
+        without_qt=ON
+        build_libraries
+        build_program
+        echo "Windows build without Qt took $((SECONDS - started)) s"
         return
     fi
     build_libraries

@@ -46,7 +46,7 @@ rm -f "$display_file"
 
 # The decoder tests' pictures, written here by Python as the Linux tests write them.
 pictures=$(mktemp -d)
-python3 "$root/tests/imaging_decoders/make_pictures.py" "$pictures"
+/usr/bin/python3 "$root/tests/imaging_decoders/make_pictures.py" "$pictures"
 export GLYPHWELL_TEST_PICTURES="Z:${pictures//\//\\}"
 
 failed=0
@@ -59,7 +59,7 @@ QT_QPA_PLATFORM=windows ctest --test-dir "$build" -j2 --output-on-failure --time
 
 say "End to end under Wine: glyphwell.exe, a region capture and a recognition"
 (cd "$root/tests/windows" && GLYPHWELL_WINE_PREFIXES="$prefixes" \
-    python3 -m unittest -v test_wine_end_to_end) || failed=1
+    /usr/bin/python3 -m unittest -v test_wine_end_to_end) || failed=1
 
 cat <<'EOF'
 
