@@ -2,6 +2,7 @@
 // without a display: what goes out, what comes back, and the errors the user sees.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,11 +25,8 @@ const LocalDateTime Clock{2019, 11, 1, 12, 0, 0, 0};
 // One service for the whole suite: starting it makes certificates, which takes a while.
 class ClientTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { service_ = new TestService(); }
-    static void TearDownTestSuite() {
-        delete service_;
-        service_ = nullptr;
-    }
+    static void SetUpTestSuite() { service_ = std::make_unique<TestService>(); }
+    static void TearDownTestSuite() { service_.reset(); }
     void SetUp() override { service_->Reset(); }
 
     static TestService& Service() { return *service_; }
@@ -55,10 +53,10 @@ protected:
     }
 
 private:
-    static TestService* service_;
+    static std::unique_ptr<TestService> service_;
 };
 
-TestService* ClientTest::service_ = nullptr;
+std::unique_ptr<TestService> ClientTest::service_;
 
 // A 3×2 32-bit picture whose pixels all differ.
 PreviewBitmap Pattern() {
