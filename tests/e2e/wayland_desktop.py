@@ -51,6 +51,20 @@ def session_user():
     return entry.pw_uid, entry.pw_gid
 
 
+def close_piped_helper(process):
+    """Ends a helper that stops when its stdin closes; kills it after 5 s."""
+    if process.poll() is None:
+        process.stdin.close()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+    for stream in (process.stdout, process.stderr):
+        if stream:
+            stream.close()
+
+
 class WaylandDesktop:
     """sway with `outputs` (a list of (width, height, scale)), side by side left to right."""
 
@@ -234,16 +248,7 @@ class AccessAgent:
         return self._answer()
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.stdin.close()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        for stream in (self.process.stdout, self.process.stderr):
-            if stream:
-                stream.close()
+        close_piped_helper(self.process)
 
 
 class WaylandProgram:
@@ -362,13 +367,4 @@ class VirtualInput:
         self.send(f"key {code}")
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.stdin.close()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        for stream in (self.process.stdout, self.process.stderr):
-            if stream:
-                stream.close()
+        close_piped_helper(self.process)

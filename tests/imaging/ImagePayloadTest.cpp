@@ -14,17 +14,8 @@
 namespace glyphwell {
 namespace {
 
-PreviewBitmap Noise(std::int32_t width, std::int32_t height, std::uint16_t bits, unsigned seed) {
-    PreviewBitmap picture;
-    picture.width = width;
-    picture.height = height;
-    picture.bitsPerPixel = bits;
-    picture.pixels = test::RandomBytes(picture.Stride() * height, seed);
-    return picture;
-}
-
 TEST(ImagePayloadTest, CaptureOfThreeByFiveFillsTwoWholeLines) {
-    const PreviewBitmap capture = Noise(3, 5, 32, 1);
+    const PreviewBitmap capture = test::NoisePicture(3, 5, 32, 1);
     const std::vector<std::uint8_t> file = WriteBitmapFile(capture);
     const auto u32 = [&file](std::size_t at) {
         return file.at(at) | file.at(at + 1) << 8 | file.at(at + 2) << 16 | file.at(at + 3) << 24;
@@ -62,12 +53,16 @@ TEST(ImagePayloadTest, NoPictureGivesTheEmptyText) {
 
 // The one-pass payload and body against the two separate functions.
 TEST(RecognitionPayloadTest, SameTextsAsTheSeparateSteps) {
-    std::vector<PreviewBitmap> pictures = {PreviewBitmap{},        PreviewBitmap::White32(1, 1),
-                                           Noise(3, 5, 32, 2),     Noise(97, 61, 32, 3),
-                                           Noise(33, 17, 24, 4),   Noise(50, 3, 8, 5),
-                                           Noise(640, 480, 32, 6), PreviewBitmap::White32(301, 7)};
+    std::vector<PreviewBitmap> pictures = {PreviewBitmap{},
+                                           PreviewBitmap::White32(1, 1),
+                                           test::NoisePicture(3, 5, 32, 2),
+                                           test::NoisePicture(97, 61, 32, 3),
+                                           test::NoisePicture(33, 17, 24, 4),
+                                           test::NoisePicture(50, 3, 8, 5),
+                                           test::NoisePicture(640, 480, 32, 6),
+                                           PreviewBitmap::White32(301, 7)};
     pictures[5].colorTable.assign(256, RgbQuad{1, 2, 3, 0});
-    PreviewBitmap premultiplied = Noise(40, 40, 32, 7);
+    PreviewBitmap premultiplied = test::NoisePicture(40, 40, 32, 7);
     premultiplied.premultipliedAlpha = true;
     pictures.push_back(premultiplied);
 
@@ -80,7 +75,7 @@ TEST(RecognitionPayloadTest, SameTextsAsTheSeparateSteps) {
 }
 
 TEST(RecognitionPayloadTest, PythonReadsThePayloadBackFromTheBody) {
-    const PreviewBitmap picture = Noise(123, 45, 32, 8);
+    const PreviewBitmap picture = test::NoisePicture(123, 45, 32, 8);
     const PageBuffer body = BuildBitmapRequestBody(picture);
     const std::string image = oracle::RunPython(R"(
 import sys, urllib.parse

@@ -75,15 +75,6 @@ TEST(PayloadChoiceTest, JpegStepsDownFromNinetyToNoLowerThanSixty) {
                                                     Jpeg(70), Jpeg(60)}));
 }
 
-PreviewBitmap Noise(std::int32_t width, std::int32_t height, std::uint16_t bits, unsigned seed) {
-    PreviewBitmap picture;
-    picture.width = width;
-    picture.height = height;
-    picture.bitsPerPixel = bits;
-    picture.pixels = test::RandomBytes(picture.Stride() * height, seed);
-    return picture;
-}
-
 PreviewBitmap WithAlpha(PreviewBitmap picture, std::uint8_t alpha) {
     for (std::size_t i = 3; i < picture.pixels.size(); i += 4) {
         picture.pixels[i] = alpha;
@@ -123,28 +114,28 @@ TEST(PngFileWriterTest, CarriesTheColoursOfTheBitmapFile) {
         const char* expected;  // mode and comparison, alpha left out
         int bitDepth;
     };
-    PreviewBitmap palette8 = Noise(37, 11, 8, 3);
+    PreviewBitmap palette8 = test::NoisePicture(37, 11, 8, 3);
     palette8.colorTable = {{1, 2, 3, 0}, {200, 100, 50, 0}, {9, 9, 9, 0}};  // short table
     for (std::uint8_t& index : palette8.pixels) {
         index %= 3;
     }
-    PreviewBitmap palette4 = Noise(13, 7, 4, 4);
+    PreviewBitmap palette4 = test::NoisePicture(13, 7, 4, 4);
     for (unsigned i = 0; i < 16; ++i) {
         palette4.colorTable.push_back(
             RgbQuad{static_cast<std::uint8_t>(i * 16), 0, static_cast<std::uint8_t>(255 - i), 0});
     }
-    PreviewBitmap mono = Noise(21, 5, 1, 5);  // no table: black and white
-    PreviewBitmap fields16 = Noise(19, 6, 16, 6);
+    PreviewBitmap mono = test::NoisePicture(21, 5, 1, 5);  // no table: black and white
+    PreviewBitmap fields16 = test::NoisePicture(19, 6, 16, 6);
     fields16.compression = CompressionBitfields;  // 5-6-5
-    PreviewBitmap fields32 = Noise(9, 9, 32, 7);
+    PreviewBitmap fields32 = test::NoisePicture(9, 9, 32, 7);
     fields32.compression = CompressionBitfields;
     fields32.masks = {0xFF0000, 0xFF00, 0xFF};
 
     const std::vector<Case> cases = {
-        {"opaque 32-bit", WithAlpha(Noise(31, 17, 32, 1), 0xFF), "RGB same ", 8},
-        {"32-bit, alpha unused", WithAlpha(Noise(31, 17, 32, 2), 0), "RGB same ", 8},
-        {"24-bit", Noise(33, 9, 24, 8), "RGB same ", 8},
-        {"16-bit 5-5-5", Noise(19, 6, 16, 9), "RGB same ", 8},
+        {"opaque 32-bit", WithAlpha(test::NoisePicture(31, 17, 32, 1), 0xFF), "RGB same ", 8},
+        {"32-bit, alpha unused", WithAlpha(test::NoisePicture(31, 17, 32, 2), 0), "RGB same ", 8},
+        {"24-bit", test::NoisePicture(33, 9, 24, 8), "RGB same ", 8},
+        {"16-bit 5-5-5", test::NoisePicture(19, 6, 16, 9), "RGB same ", 8},
         {"16-bit 5-6-5", fields16, "RGB same ", 8},
         {"32-bit masks", fields32, "RGB same ", 8},
         {"8-bit palette", palette8, "P same ", 8},
@@ -161,7 +152,7 @@ TEST(PngFileWriterTest, CarriesTheColoursOfTheBitmapFile) {
 }
 
 TEST(PngFileWriterTest, RealAlphaGoesAsRgbaInStraightColours) {
-    PreviewBitmap straight = Noise(23, 14, 32, 10);
+    PreviewBitmap straight = test::NoisePicture(23, 14, 32, 10);
     std::string alpha;
     for (std::size_t i = 3; i < straight.pixels.size(); i += 4) {
         alpha += std::string(1, static_cast<char>(straight.pixels[i]));
@@ -190,7 +181,7 @@ TEST(PngFileWriterTest, RealAlphaGoesAsRgbaInStraightColours) {
 }
 
 TEST(PngFileWriterTest, EverySettingGivesTheSamePixels) {
-    PreviewBitmap picture = WithAlpha(Noise(64, 40, 32, 11), 0xFF);
+    PreviewBitmap picture = WithAlpha(test::NoisePicture(64, 40, 32, 11), 0xFF);
     // Flat stretches among the noise, as on a screen.
     for (std::size_t i = 0; i < picture.pixels.size() / 2; ++i) {
         picture.pixels[i] = 0xFF;
@@ -234,7 +225,7 @@ open(sys.argv[2], 'w').write(' '.join(str(i) for i, s in enumerate(same) if not 
 }
 
 TEST(JpegFileWriterTest, PillowReadsItAndLowerQualityIsSmaller) {
-    const PreviewBitmap picture = WithAlpha(Noise(120, 80, 32, 12), 0xFF);
+    const PreviewBitmap picture = WithAlpha(test::NoisePicture(120, 80, 32, 12), 0xFF);
     const std::vector<std::uint8_t> high = WriteJpegFile(picture, 90);
     const std::vector<std::uint8_t> low = WriteJpegFile(picture, 60);
     EXPECT_LT(low.size(), high.size());
@@ -282,7 +273,7 @@ TEST(RecognitionRequestFormatTest, LargeScreenGoesAsPngWithinTheLimit) {
 
 TEST(RecognitionRequestFormatTest, NoiseFallsToJpegOrNothingNeverOverTheLimit) {
     // 1400 x 1000 noise: neither bitmap nor PNG fits; JPEG at some quality does.
-    const PreviewBitmap noise = WithAlpha(Noise(1400, 1000, 32, 13), 0xFF);
+    const PreviewBitmap noise = WithAlpha(test::NoisePicture(1400, 1000, 32, 13), 0xFF);
     const std::optional<RecognitionRequestBody> request = BuildRecognitionRequest(noise);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->step.format, PayloadFormat::Jpeg);
@@ -298,7 +289,7 @@ TEST(RecognitionRequestFormatTest, NoiseFallsToJpegOrNothingNeverOverTheLimit) {
     }
 
     // 4000 x 3000 noise fits in no format: nothing to send.
-    const PreviewBitmap huge = WithAlpha(Noise(4000, 3000, 32, 14), 0xFF);
+    const PreviewBitmap huge = WithAlpha(test::NoisePicture(4000, 3000, 32, 14), 0xFF);
     EXPECT_FALSE(BuildRecognitionRequest(huge));
 }
 
