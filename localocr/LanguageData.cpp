@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/Errors.h"
+#include "common/ExecutableDirectory.h"
 #include "localocr/LocalOcrMessages.h"
 
 namespace glyphwell {
@@ -27,7 +28,8 @@ std::filesystem::path LanguageDataFolder() {
     if (prefix != nullptr && *prefix != '\0') {
         return std::filesystem::path(prefix);
     }
-    return std::filesystem::path(GLYPHWELL_TESSDATA_FOLDER);
+    const std::filesystem::path built(GLYPHWELL_TESSDATA_FOLDER);
+    return built.is_relative() ? ExecutableDirectory() / built : built;
 }
 
 void RequireLanguageData(const std::filesystem::path& folder) {

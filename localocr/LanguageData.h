@@ -9,7 +9,8 @@ namespace glyphwell {
 inline constexpr std::string_view LocalLanguages = "chi_sim+eng";
 
 // The folder of the language data: TESSDATA_PREFIX when set (the folder holding the
-// .traineddata files, as Tesseract itself reads it), else the system's tessdata folder.
+// .traineddata files, as Tesseract itself reads it), else the system's tessdata folder
+// (on Windows the folder "tessdata" beside the program).
 std::filesystem::path LanguageDataFolder();
 
 // Throws Error naming the package to install when a language's data file is missing.

@@ -7,9 +7,58 @@
 
 #include "common/Errors.h"
 #include "common/WideText.h"
+#include "store/FileAccess.h"
 #include "store/ProfileStrings.h"
+#include "store/TextDecoding.h"
 
 namespace glyphwell {
+namespace {
+
+// Whether the ANSI code page has every character of the text, with no look-alike
+// stand-ins ("best fit"). A UTF-8 ANSI code page has them all.
+bool FitsAnsiCodePage(const std::wstring& text) {
+    if (text.empty() || ::GetACP() == CP_UTF8) {
+        return true;
+    }
+    BOOL usedDefault = FALSE;
+    const int length =
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
+                              static_cast<int>(text.size()), nullptr, 0, nullptr, &usedDefault);
+    return length > 0 && !usedDefault;
+}
+
+bool StartsWithUtf16Mark(std::string_view bytes) {
+    return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
+// The profile API writes a file in the encoding it finds it in: UTF-16 when it starts with
+// a byte-order mark, else the ANSI code page, where "参数" becomes "??" outside Chinese
+// code pages and the settings are never found again. When something to be written does
+// not fit that code page, the file is first rewritten as UTF-16 little-endian with its
+// mark, holding the same text the profile API reads from it now, and the API keeps it so.
+void MakeRoomForText(const std::filesystem::path& file, const std::wstring& section,
+                     const std::wstring& key, const std::wstring& value) {
+    if (FitsAnsiCodePage(section) && FitsAnsiCodePage(key) && FitsAnsiCodePage(value)) {
+        return;
+    }
+    std::error_code error;
+    const bool missing =
+        std::filesystem::status(file, error).type() == std::filesystem::file_type::not_found;
+    const std::string bytes = missing ? std::string() : ReadFileBytes(file, MaxProfileFileBytes);
+    if (StartsWithUtf16Mark(bytes)) {
+        return;
+    }
+    const std::wstring text = ToWide(DecodeTextFile(bytes));
+    std::string utf16 = "\xFF\xFE";
+    utf16.reserve(2 + text.size() * 2);
+    for (const wchar_t unit : text) {
+        utf16 += static_cast<char>(unit & 0xFF);
+        utf16 += static_cast<char>((unit >> 8) & 0xFF);
+    }
+    ReplaceFileContents(file, utf16);
+}
+
+}  // namespace
 
 std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
                               std::string_view key) {
@@ -39,8 +88,16 @@ std::string ReadProfileString(const std::filesystem::path& file, std::string_vie
 
 void WriteProfileString(const std::filesystem::path& file, std::string_view section,
                         std::string_view key, std::string_view value) {
-    if (!::WritePrivateProfileStringW(ToWide(section).c_str(), ToWide(key).c_str(),
-                                      ToWide(value).c_str(), file.c_str())) {
+    const std::wstring wideSection = ToWide(section);
+    const std::wstring wideKey = ToWide(key);
+    const std::wstring wideValue = ToWide(value);
+    try {
+        MakeRoomForText(file, wideSection, wideKey, wideValue);
+    } catch (const Error&) {
+        throw Error(UnableToWriteMessage(file));
+    }
+    if (!::WritePrivateProfileStringW(wideSection.c_str(), wideKey.c_str(), wideValue.c_str(),
+                                      file.c_str())) {
         throw Error(UnableToWriteMessage(file));
     }
 }

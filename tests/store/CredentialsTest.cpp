@@ -7,6 +7,7 @@
 #include "store/DataProtection.h"
 #include "store/ProfileStrings.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/ProfileFileBytes.h"
 
 namespace glyphwell {
 namespace {
@@ -14,19 +15,21 @@ namespace {
 using testing_support::ReadBytes;
 using testing_support::StoreTest;
 using testing_support::WriteBytes;
+using testing::ProfileFileBytes;
 
 class CredentialsFile : public StoreTest {
 protected:
+    std::string FileText() const { return testing_support::ReadText(file_); }
+
     std::filesystem::path file_ = temp_ / "Config.ini";
 };
 
 TEST_F(CredentialsFile, SavedSecretIsProtectedAndReadBack) {
     const Credentials saved{"AbCdEfGhIjKlMnOpQrStUvWx", "0123456789abcdefghijABCDEFGHIJkl"};
     SaveCredentials(file_, saved);
-    const std::string bytes = ReadBytes(file_);
-    EXPECT_EQ(bytes.rfind("[参数]\r\nAppID=AbCdEfGhIjKlMnOpQrStUvWx\r\nSecretKey=", 0), 0u)
-        << bytes;
-    EXPECT_EQ(bytes.find(saved.secretKey), std::string::npos);
+    const std::string text = FileText();
+    EXPECT_EQ(text.rfind("[参数]\r\nAppID=AbCdEfGhIjKlMnOpQrStUvWx\r\nSecretKey=", 0), 0u) << text;
+    EXPECT_EQ(text.find(saved.secretKey), std::string::npos);
     const std::string stored = ReadProfileString(file_, "参数", "SecretKey");
     EXPECT_EQ(UnprotectValue(stored), saved.secretKey);
 
@@ -37,14 +40,15 @@ TEST_F(CredentialsFile, SavedSecretIsProtectedAndReadBack) {
 
 TEST_F(CredentialsFile, EmptyFieldsAreWrittenAsEmptyValues) {
     SaveCredentials(file_, {"", ""});
-    EXPECT_EQ(ReadBytes(file_), "[参数]\r\nAppID=\r\nSecretKey=\r\n");
+    EXPECT_EQ(FileText(), "[参数]\r\nAppID=\r\nSecretKey=\r\n");
     const Credentials loaded = LoadCredentials(file_);
     EXPECT_EQ(loaded.appId, "");
     EXPECT_EQ(loaded.secretKey, "");
 }
 
 TEST_F(CredentialsFile, ClearSecretIsReadAsItStands) {
-    WriteBytes(file_, "[参数]\r\nAppID=id\r\nSecretKey=0123456789abcdefghijABCDEFGHIJkl\r\n");
+    WriteBytes(file_, ProfileFileBytes(
+                          "[参数]\r\nAppID=id\r\nSecretKey=0123456789abcdefghijABCDEFGHIJkl\r\n"));
     EXPECT_EQ(LoadCredentials(file_).secretKey, "0123456789abcdefghijABCDEFGHIJkl");
 }
 

@@ -5,6 +5,7 @@
 #include "common/Errors.h"
 #include "store/ProfileStrings.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/ProfileFileBytes.h"
 
 namespace glyphwell {
 namespace {
@@ -12,6 +13,7 @@ namespace {
 using testing_support::ReadBytes;
 using testing_support::StoreTest;
 using testing_support::WriteBytes;
+using testing::ProfileFileBytes;
 
 class ProfileFile : public StoreTest {
 protected:
@@ -24,23 +26,34 @@ protected:
         }
     }
 
+    std::string FileText() const { return testing_support::ReadText(file_); }
+
     std::filesystem::path file_ = temp_ / "Config.ini";
 };
 
 TEST_F(ProfileFile, MissingFileReadsEmptyAndIsCreatedByAWrite) {
     EXPECT_EQ(ReadProfileString(file_, "参数", "AppID"), "");
     WriteProfileString(file_, "参数", "AppID", "abc");
-    EXPECT_EQ(ReadBytes(file_), "[参数]\r\nAppID=abc\r\n");
+    // On Windows in the ANSI code page when it has "参数", else in UTF-16 with its mark:
+    // read either way, the section keeps its name.
+    EXPECT_EQ(FileText(), "[参数]\r\nAppID=abc\r\n");
     EXPECT_EQ(ReadProfileString(file_, "参数", "appid"), "abc");
+}
+
+TEST_F(ProfileFile, PlainFileGainsTheSectionAndKeepsItsOwn) {
+    WriteBytes(file_, "[Window]\r\nLeft=10\r\n");
+    WriteProfileString(file_, "参数", "AppID", "abc");
+    EXPECT_EQ(ReadProfileString(file_, "参数", "AppID"), "abc") << FileText();
+    EXPECT_EQ(ReadProfileString(file_, "Window", "Left"), "10") << FileText();
 }
 
 TEST_F(ProfileFile, WriteLeavesTheRestOfTheFileByteForByte) {
     const std::string before =
         "; kept\r\n[Window]\r\nLeft=10\r\n\r\n[参数]\r\nAppID=old ; note\r\n\r\n[Z]\nq=1";
-    WriteBytes(file_, before);
+    WriteBytes(file_, ProfileFileBytes(before));
     WriteProfileString(file_, "参数", "AppID", "new");
     WriteProfileString(file_, "参数", "SecretKey", "");
-    EXPECT_EQ(ReadBytes(file_),
+    EXPECT_EQ(FileText(),
               "; kept\r\n[Window]\r\nLeft=10\r\n\r\n[参数]\r\nAppID=new\r\nSecretKey=\r\n\r\n"
               "[Z]\nq=1");
 }

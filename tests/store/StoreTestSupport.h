@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/TextDecoding.h"
 #include "tests/support/ProcessEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -25,6 +26,12 @@ inline void WriteBytes(const std::filesystem::path& file, std::string_view bytes
 inline std::string ReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The file's text as UTF-8, whatever encoding the platform wrote it in (a byte-order mark
+// says which; otherwise the ANSI code page).
+inline std::string ReadText(const std::filesystem::path& file) {
+    return DecodeTextFile(ReadBytes(file));
 }
 
 using testing::PermissionsAreIgnored;

@@ -38,6 +38,8 @@ readonly openssl_version=3.0.17-1~deb12u2
 readonly curl_version=7.88.1-10+deb12u15
 readonly libdeflate_version=1.14-1
 readonly libisal_version=2.30.0-5
+readonly leptonica_version=1.82.0-3
+readonly tesseract_version=5.3.0-2
 # qtbase must match the installed qt6-base-dev: its moc, rcc and uic are the host tools.
 readonly qtbase_version=6.4.2+dfsg-10
 
@@ -194,6 +196,27 @@ build_curl() {
         -DENABLE_MANUAL=OFF -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none
 }
 
+# Leptonica and Tesseract serve the built-in recogniser, which hands Tesseract pictures in
+# memory: no image file library, no archive or download support, no training tools.
+# pkg-config sees only the cross-built libraries, so that nothing of Linux's is picked up.
+build_leptonica() {
+    unpack_source leptonlib "$leptonica_version" "$work/src"
+    export PKG_CONFIG_LIBDIR=$work/no-pkgconfig PKG_CONFIG_PATH=""
+    cmake_library "$work/src" -DBUILD_SHARED_LIBS=ON -DBUILD_PROG=OFF -DSW_BUILD=OFF \
+        -DCMAKE_DISABLE_FIND_PACKAGE_GIF=ON -DCMAKE_DISABLE_FIND_PACKAGE_JPEG=ON \
+        -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_TIFF=ON \
+        -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON
+}
+
+build_tesseract() {
+    unpack_source tesseract "$tesseract_version" "$work/src"
+    export PKG_CONFIG_LIBDIR=$work/no-pkgconfig PKG_CONFIG_PATH=""
+    cmake_library "$work/src" -DBUILD_SHARED_LIBS=ON -DSW_BUILD=OFF -DOPENMP_BUILD=ON \
+        -DBUILD_TRAINING_TOOLS=OFF -DBUILD_TESTS=OFF -DDISABLE_ARCHIVE=ON -DDISABLE_CURL=ON \
+        -DGRAPHICS_DISABLED=ON -DINSTALL_CONFIGS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_TIFF=ON \
+        -DLeptonica_DIR="$prefixes/lib/cmake/leptonica"
+}
+
 build_googletest() {
     # The sources of the installed libgtest-dev: the same GoogleTest as the Linux build.
     cmake_library /usr/src/googletest -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
@@ -283,6 +306,8 @@ build_libraries() {
     stage curl "$curl_version" openssl zlib
     stage libdeflate "$libdeflate_version"
     stage libisal "$libisal_version"
+    stage leptonica "$leptonica_version"
+    stage tesseract "$tesseract_version" leptonica
     stage googletest "$(dpkg-query -W -f='${Version}' libgtest-dev)"
 }
 

@@ -1,4 +1,4 @@
-#include "store/ExecutableDirectory.h"
+#include "common/ExecutableDirectory.h"
 
 namespace glyphwell {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "store/ExecutableDirectory.h"
+#include "common/ExecutableDirectory.h"
 
 namespace glyphwell {
 

@@ -1,0 +1,25 @@
+#include <windows.h>
+
+#include <string>
+
+#include "common/FileMessages.h"
+#include "localocr/ModuleLibrary.h"
+
+namespace glyphwell {
+
+void* OpenLibraryFunction(const std::filesystem::path& library, const char* function,
+                          std::string& reason) {
+    // Never freed: what the library holds lives as long as the process.
+    const HMODULE handle = ::LoadLibraryW(library.c_str());
+    if (handle == nullptr) {
+        reason = PathUtf8(library) + ": error " + std::to_string(::GetLastError());
+        return nullptr;
+    }
+    const FARPROC entry = ::GetProcAddress(handle, function);
+    if (entry == nullptr) {
+        reason = PathUtf8(library) + ": " + function;
+    }
+    return reinterpret_cast<void*>(entry);
+}
+
+}  // namespace glyphwell
