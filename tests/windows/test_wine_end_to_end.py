@@ -25,7 +25,6 @@ from PIL import Image
 
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
-sys.path.insert(0, str(ROOT / "tools"))
 from harness import XvfbDisplay, _wait_until  # noqa: E402
 from ocr_service_client import OcrTestService  # noqa: E402
 
@@ -72,7 +71,9 @@ class WineEndToEnd(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder, True)
         self.program_folder = self.folder / "Glyphwell"
         shutil.copytree(dist_folder(), self.program_folder)
-        (self.program_folder / "Config.ini").write_bytes(CONFIG.encode("utf-8"))
+        # UTF-16 with its mark, as the README tells Windows users: the profile API reads any
+        # other file in the ANSI code page.
+        (self.program_folder / "Config.ini").write_bytes(b"\xff\xfe" + CONFIG.encode("utf-16-le"))
         self.service = OcrTestService()
         self.addCleanup(self.service.stop)
         self.process = None

@@ -45,7 +45,8 @@ readonly qtbase_version=6.4.2+dfsg-10
 
 readonly packages="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 nasm dpkg-dev cmake ninja-build
-    ccache pkg-config perl python3 zip qt6-base-dev qt6-base-dev-tools libgtest-dev xvfb xauth"
+    ccache pkg-config perl python3 zip qt6-base-dev qt6-base-dev-tools libgtest-dev xvfb xauth
+    tesseract-ocr-chi-sim tesseract-ocr-eng"
 
 say() { printf '\n== %s\n' "$*"; }
 heavy() { nice -n 19 "$@"; }
@@ -373,9 +374,15 @@ package() {
     cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/" 2>/dev/null || rmdir "$folder/styles"
     copy_imported_dlls "$folder/glyphwell.exe" "$folder"
     copy_imported_dlls "$folder/platforms/qwindows.dll" "$folder"
-    # libcurl is opened when the first exchange starts, so it is no import.
-    cp "${built_prefix[curl]}/bin/libcurl-4.dll" "$folder/"
+    # libcurl is opened when the first exchange starts, and the Tesseract module at the
+    # first local recognition, so neither is an import.
+    cp "${built_prefix[curl]}/bin/libcurl-4.dll" "$root"/build-windows/*glyphwell_tesseract.dll \
+        "$folder/"
     copy_imported_dlls "$folder/libcurl-4.dll" "$folder"
+    copy_imported_dlls "$folder"/*glyphwell_tesseract.dll "$folder"
+    # The built-in recogniser's language data, the files Debian's packages install.
+    mkdir -p "$folder/tessdata"
+    cp /usr/share/tesseract-ocr/5/tessdata/{chi_sim,eng}.traineddata "$folder/tessdata/"
     find "$folder" -name '*.dll' -exec $triplet-strip --strip-unneeded {} +
     sed "s/@VERSION@/$version/" "$here/README-windows.txt" | sed 's/$/\r/' >"$folder/README.txt"
     (cd "$root/dist" && zip -qr9 "$name.zip" "$name")

@@ -48,6 +48,8 @@ rm -f "$display_file"
 pictures=$(mktemp -d)
 /usr/bin/python3 "$root/tests/imaging_decoders/make_pictures.py" "$pictures"
 export GLYPHWELL_TEST_PICTURES="Z:${pictures//\//\\}"
+# The built-in recogniser's tests read Debian's language data (the zip carries its own).
+export TESSDATA_PREFIX='Z:\usr\share\tesseract-ocr\5\tessdata'
 
 failed=0
 say "Unit and widget tests under Wine (widgets on the offscreen platform)"
