@@ -3,6 +3,7 @@
 #include "service/ExchangeMessages.h"
 #include "tests/https/ExchangeFixtures.h"
 #include "tests/https/LocalListeners.h"
+#include "tests/https/SocketErrorNumbers.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace glyphwell::testing {
@@ -12,10 +13,12 @@ ServiceEndpoint Loopback(int port) {
     return ServiceEndpoint{"127.0.0.1", port, {}};
 }
 
-TEST(ConnectionFailure, RefusedIsSocketError111) {
+TEST(ConnectionFailure, RefusedIsTheSystemsSocketError) {
+    // 111 on Linux, 10061 on Windows.
     RefusingPort port;
-    EXPECT_EQ(FailureOf(Loopback(port.Port()), QuickPost(GeneralPath)),
-              "Socket Error # 111\r\nConnection refused.");
+    EXPECT_EQ(
+        FailureOf(Loopback(port.Port()), QuickPost(GeneralPath)),
+        "Socket Error # " + std::to_string(ConnectionRefusedNumber()) + "\r\nConnection refused.");
 }
 
 TEST(ConnectionFailure, UnresolvableHostIsHostNotFound) {

@@ -3,6 +3,7 @@
 #include "service/ExchangeMessages.h"
 #include "service/Utf8.h"
 #include "tests/https/ExchangeFixtures.h"
+#include "tests/https/SocketErrorNumbers.h"
 
 namespace glyphwell::testing {
 namespace {
@@ -154,7 +155,8 @@ TEST(ReplyBroken, ResetWhileSendingIsASocketError) {
     const std::string body(8'000'000, 'a');
     const std::string message = FailureOf(EndpointOf(service), QuickPost(GeneralPath, body));
     // Which of the two the client meets first depends on where its send stands.
-    EXPECT_TRUE(message == "Socket Error # 104\r\nConnection reset by peer." ||
+    EXPECT_TRUE(message == "Socket Error # " + std::to_string(ConnectionResetNumber()) +
+                               "\r\nConnection reset by peer." ||
                 message == "Socket Error # 32\r\nBroken pipe.")
         << message;
 }

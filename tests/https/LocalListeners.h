@@ -1,19 +1,22 @@
 #pragma once
 
+#include <cstdint>
+
 namespace glyphwell::testing {
 
-// A TCP socket on 127.0.0.1 with a free port, closed with this object.
+// A TCP socket on 127.0.0.1 with a free port, closed with this object (LocalListeners_posix.cpp,
+// LocalListeners_win.cpp).
 class LocalSocket {
 public:
     LocalSocket();
     ~LocalSocket();
     LocalSocket(const LocalSocket&) = delete;
     LocalSocket& operator=(const LocalSocket&) = delete;
-    int Fd() const { return fd_; }
+    std::uintptr_t Handle() const { return handle_; }  // a descriptor, or a Windows SOCKET
     int Port() const;
 
 private:
-    int fd_;
+    std::uintptr_t handle_;
 };
 
 // A port that is bound (so nobody else takes it) but not listening: connections to it

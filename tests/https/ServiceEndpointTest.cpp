@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
+#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "common/Errors.h"
 #include "common/ProductSettings.h"
 #include "service/ServiceEndpoint.h"
+#include "tests/support/ProcessEnvironment.h"
 
 namespace glyphwell {
 namespace {
@@ -61,14 +61,18 @@ TEST(ServiceHostText, RefusalNamesTheVariableAndTheText) {
 class ScopedVariable {
 public:
     ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = getenv(name)) {
+        if (const char* old = std::getenv(name)) {
             old_ = old;
         }
-        value ? setenv(name, value, 1) : unsetenv(name);
+        Put(name, value);
     }
-    ~ScopedVariable() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+    ~ScopedVariable() { Put(name_, old_ ? old_->c_str() : nullptr); }
 
 private:
+    static void Put(const char* name, const char* value) {
+        value ? testing::SetVariable(name, value) : testing::UnsetVariable(name);
+    }
+
     const char* name_;
     std::optional<std::string> old_;
 };

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +15,10 @@ struct ChildOptions {
     bool quiet = false;       // stdout (unless piped) and stderr go to /dev/null
 };
 
-// A program started with posix_spawnp (a name without '/' is looked up in PATH); killed and
-// reaped when this object goes.
+// A program started with its arguments, killed and reaped when this object goes.
+// Linux: posix_spawnp (a name without '/' is looked up in PATH; ChildProcess_posix.cpp).
+// Windows: CreateProcessW; under Wine that also starts a Linux program named by its Linux
+// path, such as /usr/bin/python3 (ChildProcess_win.cpp says what Wine then allows).
 class ChildProcess {
 public:
     explicit ChildProcess(const std::vector<std::string>& argv, ChildOptions options = {});
@@ -25,7 +26,8 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    pid_t Pid() const { return pid_; }
+    // The process id; 0 for a Linux program started under Wine, which Windows does not see.
+    int Pid() const;
 
     // The next line of stdout without its "\n"; throws on end of output or time-out.
     std::string ReadLine(std::chrono::milliseconds timeout);
@@ -41,15 +43,19 @@ public:
     void Kill();
 
 private:
-    pid_t pid_ = -1;
-    int stdin_ = -1;
-    int stdout_ = -1;
+    struct Handles;  // the platform's process and stdio handles
+
+    // Appends what stdout brings within the time to pending_; false on time-out, throws
+    // when the output has ended.
+    bool ReadMore(std::chrono::milliseconds timeout);
+
+    std::unique_ptr<Handles> handles_;
     std::string pending_;  // stdout read past the last line handed out
-    std::optional<int> status_;
 };
 
 // Runs a program to its end with no input and no output; throws std::runtime_error
-// naming the command when it cannot start or exits with a failure.
+// naming the command when it cannot start or exits with a failure. Linux only: the
+// programs it runs (openssl, the test corpus tools) are Linux tools.
 void RunOrThrow(const std::vector<std::string>& argv);
 
 }  // namespace glyphwell::testing

@@ -9,6 +9,10 @@ void SetVariable(const std::string& name, const std::string& value) {
     ::setenv(name.c_str(), value.c_str(), 1);
 }
 
+void UnsetVariable(const std::string& name) {
+    ::unsetenv(name.c_str());
+}
+
 bool PermissionsAreIgnored() {
     return ::geteuid() == 0;
 }

@@ -8,6 +8,11 @@ void SetVariable(const std::string& name, const std::string& value) {
     ::_putenv_s(name.c_str(), value.c_str());
 }
 
+void UnsetVariable(const std::string& name) {
+    // An empty value removes the variable on Windows.
+    ::_putenv_s(name.c_str(), "");
+}
+
 bool PermissionsAreIgnored() {
     return true;
 }

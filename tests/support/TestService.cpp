@@ -1,16 +1,11 @@
 #include "tests/support/TestService.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LinuxPath.h"
+#include "tests/support/LoopbackExchange.h"
 
 namespace glyphwell::testing {
 namespace {
@@ -101,7 +96,10 @@ std::string ReplyJson(const TestReply& reply) {
 // The value after "key": in the service's one-line start report (numbers and plain
 // strings only, which is all it holds).
 std::string StartField(const std::string& line, std::string_view key) {
-    const std::string quoted = "\"" + std::string(key) + "\":";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about "\"" + key.
+    std::string quoted = "\"";
+    quoted += key;
+    quoted += "\":";
     auto at = line.find(quoted);
     if (at == std::string::npos) {
         throw std::runtime_error("test service start line lacks " + std::string(key));
@@ -112,22 +110,6 @@ std::string StartField(const std::string& line, std::string_view key) {
     }
     return line.substr(at, line.find_first_of(",}", at) - at);
 }
-
-class Socket {
-public:
-    Socket() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        if (fd_ < 0) {
-            throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
-        }
-    }
-    ~Socket() { close(fd_); }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int Fd() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -153,7 +135,7 @@ TestService::TestService() {
     const std::string line = process_->ReadLine(std::chrono::seconds(30));
     httpsPort_ = std::stoi(StartField(line, "https_port"));
     controlPort_ = std::stoi(StartField(line, "control_port"));
-    caFile_ = StartField(line, "ca_file");
+    caFile_ = PathOfLinuxFile(StartField(line, "ca_file"));
 }
 
 TestService::~TestService() {
@@ -217,38 +199,10 @@ std::vector<RecordedRequest> TestService::Requests() const {
 
 std::string TestService::Control(std::string_view method, std::string_view path,
                                  std::string_view body) const {
-    Socket connection;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(controlPort_));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(connection.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) !=
-        0) {
-        throw std::runtime_error(std::string("test service control: ") + std::strerror(errno));
-    }
-    std::string request = std::string(method) + " " + std::string(path) +
+    const std::string reply = ExchangeOnLoopback(
+        controlPort_, std::string(method) + " " + std::string(path) +
                           " HTTP/1.0\r\nContent-Type: application/json\r\nContent-Length: " +
-                          std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
-    for (size_t sent = 0; sent < request.size();) {
-        const ssize_t n =
-            send(connection.Fd(), request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) {
-            throw std::runtime_error("test service control: send failed");
-        }
-        sent += static_cast<size_t>(n);
-    }
-    std::string reply;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = recv(connection.Fd(), buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        reply.append(buffer, static_cast<size_t>(n));
-    }
+                          std::to_string(body.size()) + "\r\n\r\n" + std::string(body));
     const auto headEnd = reply.find("\r\n\r\n");
     if (reply.compare(0, 12, "HTTP/1.0 200") != 0 || headEnd == std::string::npos) {
         throw std::runtime_error("test service control " + std::string(path) + ": " +

@@ -508,6 +508,11 @@ def main():
                          daemon=True).start()
         threading.Thread(target=control.serve_forever, daemon=True).start()
         if options.exit_on_stdin_eof:
+            # A Windows test under Wine hands over sockets as stdin and stdout, and Wine
+            # leaves them non-blocking: a read would return None at once.
+            os.set_blocking(sys.stdin.fileno(), True)
+            os.set_blocking(sys.stdout.fileno(), True)
+
             def watch_stdin():
                 while sys.stdin.buffer.read(4096):
                     pass

@@ -1,5 +1,3 @@
-#include "tests/https/LocalListeners.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+
+#include "tests/https/LocalListeners.h"
 
 namespace glyphwell::testing {
 namespace {
@@ -25,44 +25,50 @@ sockaddr_in Loopback(int port) {
     return address;
 }
 
+int Fd(const LocalSocket& socket) {
+    return static_cast<int>(socket.Handle());
+}
+
 }  // namespace
 
-LocalSocket::LocalSocket() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    if (fd_ < 0) {
+LocalSocket::LocalSocket() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
         Fail("socket");
     }
     const sockaddr_in address = Loopback(0);
-    if (bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd_);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
         Fail("bind");
     }
+    handle_ = static_cast<std::uintptr_t>(fd);
 }
 
 LocalSocket::~LocalSocket() {
-    close(fd_);
+    close(Fd(*this));
 }
 
 int LocalSocket::Port() const {
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (getsockname(Fd(*this), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         Fail("getsockname");
     }
     return ntohs(address.sin_port);
 }
 
 FullListener::FullListener() {
-    if (listen(listener_.Fd(), 0) != 0) {
+    if (listen(Fd(listener_), 0) != 0) {
         Fail("listen");
     }
     const sockaddr_in address = Loopback(listener_.Port());
-    if (connect(filler_.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (connect(Fd(filler_), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         Fail("connect");
     }
 }
 
 SilentListener::SilentListener() {
-    if (listen(listener_.Fd(), 16) != 0) {
+    if (listen(Fd(listener_), 16) != 0) {
         Fail("listen");
     }
 }
