@@ -6,6 +6,7 @@
 
 #include "app/ScriptRecognition.h"
 #include "common/ErrorText.h"
+#include "common/FileMessages.h"
 #include "common/ProductSettings.h"
 #include "service/RecognitionKinds.h"
 
@@ -123,7 +124,8 @@ int RunCommandLine(std::string_view programName, std::span<const std::string_vie
             break;
     }
     try {
-        for (const std::string& line : RecognisePictureFile(request->picture, request->kind)) {
+        for (const std::string& line :
+             RecognisePictureFile(Utf8Path(request->picture), request->kind)) {
             out << line << "\n";
         }
         out.flush();

@@ -3,10 +3,12 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/CommandLineProcess.h"
 #include "app/GlyphwellApplication.h"
 #include "app/SingleInstance.h"
 #include "capture/LayeredWindow.h"
@@ -24,9 +26,11 @@ using namespace glyphwell;
 // the single-instance lock.
 int main(int argc, char** argv) {
     if (argc > 1) {
-        const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+        UseCallersConsole();
+        const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+        const std::vector<std::string_view> views(arguments.begin(), arguments.end());
         const std::string programName = std::filesystem::path(argv[0]).filename().string();
-        return RunCommandLine(programName, arguments, std::cout, std::cerr);
+        return RunCommandLine(programName, views, std::cout, std::cerr);
     }
     // A second instance ends silently; a lock that cannot be made is reported, once the
     // application can show a message box, so that nobody is kept out without a word.

@@ -7,6 +7,10 @@ std::string PathUtf8(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
+std::filesystem::path Utf8Path(std::string_view utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 std::string CannotOpenFileMessage(const std::filesystem::path& path, std::string_view reason) {
     return "Cannot open file \"" + PathUtf8(path) + "\". " + std::string(reason);
 }

@@ -10,6 +10,9 @@ namespace glyphwell {
 // The path as UTF-8 text, for messages (the same on every platform).
 std::string PathUtf8(const std::filesystem::path& path);
 
+// The path a UTF-8 text names (on Windows a char text would be read in the ANSI code page).
+std::filesystem::path Utf8Path(std::string_view utf8);
+
 // "Cannot open file "<path>". <reason>" and "Cannot create file "<path>". <reason>".
 std::string CannotOpenFileMessage(const std::filesystem::path& path, std::string_view reason);
 std::string CannotCreateFileMessage(const std::filesystem::path& path, std::string_view reason);

@@ -12,10 +12,10 @@
 namespace glyphwell {
 namespace {
 
+using testing::ProfileFileBytes;
 using testing_support::ReadBytes;
 using testing_support::StoreTest;
 using testing_support::WriteBytes;
-using testing::ProfileFileBytes;
 
 class CredentialsFile : public StoreTest {
 protected:

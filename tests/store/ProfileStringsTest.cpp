@@ -10,10 +10,10 @@
 namespace glyphwell {
 namespace {
 
+using testing::ProfileFileBytes;
 using testing_support::ReadBytes;
 using testing_support::StoreTest;
 using testing_support::WriteBytes;
-using testing::ProfileFileBytes;
 
 class ProfileFile : public StoreTest {
 protected:

@@ -1,0 +1,11 @@
+#include "app/CommandLineProcess.h"
+
+namespace glyphwell {
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void UseCallersConsole() {}
+
+}  // namespace glyphwell
