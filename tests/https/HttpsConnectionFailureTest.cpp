@@ -55,5 +55,24 @@ TEST(ConnectionFailure, UnreadableCaBundleIsATlsFailure) {
     EXPECT_TRUE(service.Requests().empty());
 }
 
+TEST(TlsFailurePlain, PlainHttpServerIsATlsFailure) {
+    TestService service;  // its control port speaks plain HTTP
+    const std::string message =
+        FailureOf(ServiceEndpoint{"127.0.0.1", service.ControlPort(), service.CaFile()},
+                  QuickPost(GeneralPath));
+    EXPECT_TRUE(message.starts_with(TlsFailurePrefix)) << message;
+}
+
+// Without a bundle the exchange trusts the system's roots only (on Windows those of the
+// certificate store, through CURLSSLOPT_NATIVE_CA), and the test service's CA is none.
+TEST(ConnectionFailure, SystemRootsDoNotTrustTheTestServicesCa) {
+    TestService service;
+    ServiceEndpoint endpoint = EndpointOf(service);
+    endpoint.caBundle.clear();
+    EXPECT_EQ(FailureOf(endpoint, QuickPost(GeneralPath)),
+              "Error connecting with SSL.\r\nunable to get local issuer certificate");
+    EXPECT_TRUE(service.Requests().empty());
+}
+
 }  // namespace
 }  // namespace glyphwell::testing

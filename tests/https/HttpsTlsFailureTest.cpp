@@ -66,13 +66,5 @@ TEST_F(TlsFailure, SelfSignedCertificateIsRefused) {
     EXPECT_TRUE(message.starts_with(TlsFailurePrefix)) << message;
 }
 
-TEST(TlsFailurePlain, PlainHttpServerIsATlsFailure) {
-    TestService service;  // its control port speaks plain HTTP
-    const std::string message =
-        FailureOf(ServiceEndpoint{"127.0.0.1", service.ControlPort(), service.CaFile()},
-                  QuickPost(GeneralPath));
-    EXPECT_TRUE(message.starts_with(TlsFailurePrefix)) << message;
-}
-
 }  // namespace
 }  // namespace glyphwell::testing
