@@ -2,6 +2,7 @@
 # Runs the Windows build's tests under Wine on a private Xvfb display:
 #   1. the unit and widget tests of build-windows/ through CTest (Wine is CMake's
 #      crosscompiling emulator), the widget tests once more on Qt's "windows" platform;
+#      the HTTPS and client tests each start the Linux test service themselves;
 #   2. the end-to-end run: glyphwell.exe from dist/ captures a region of a known picture
 #      and recognises it against the Linux HTTPS test service (tests/windows/test_wine_end_to_end.py).
 # Build first with tools/windows/build.sh (or run build.sh --test). Exits non-zero on any
@@ -73,7 +74,8 @@ cat <<'EOF'
   cuts the overlay open.
 - DPAPI refusing a tampered blob: Wine's CryptUnprotectData accepts some altered
   blobs that Windows refuses; only the round trip is tested.
-- The Linux-only test areas (Python oracles, openssl, the test service started from a
-  test, AT-SPI): Wine cannot start Linux programs and wait for them; Linux runs them.
+- The Linux-only test areas and cases (Python oracles on files, openssl s_server and
+  certificates made by the openssl command, X11 tools, AT-SPI): Linux runs them. The
+  HTTPS and client tests do run here, each against its own Linux test service.
 EOF
 exit "$failed"
