@@ -274,7 +274,8 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
         return child.status;
     }
     if (child.process) {
-        if (::WaitForSingleObject(child.process.get(), static_cast<DWORD>(timeout.count())) !=
+        const auto milliseconds = std::max<long long>(timeout.count(), 0);
+        if (::WaitForSingleObject(child.process.get(), static_cast<DWORD>(milliseconds)) !=
             WAIT_OBJECT_0) {
             return std::nullopt;
         }
