@@ -326,12 +326,6 @@ build_program() {
     mkdir -p "$root/build-windows"
     # Where the tests under Wine find the libraries' DLLs (tools/windows/wine-run.sh).
     all_prefixes >"$root/build-windows/windows-prefixes.txt"
-    # pkg-config must see the cross-built libraries only, never Linux's.
-    local folder pkgconfig=""
-    for folder in "${built_prefix[@]}"; do
-        pkgconfig="$pkgconfig:$folder/lib/pkgconfig"
-    done
-    export PKG_CONFIG_LIBDIR=${pkgconfig#:} PKG_CONFIG_PATH=""
     heavy cmake -S "$root" -B "$root/build-windows" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGLYPHWELL_WINDOWS_PREFIXES="$(all_prefixes)" \
         -DCMAKE_BUILD_TYPE=Release -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_qt_cmake" \
