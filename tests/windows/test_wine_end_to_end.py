@@ -3,7 +3,7 @@ tools/windows/test.sh started, a known picture as the desktop, a region captured
 real pointer events, and the recognition sent to the Linux HTTPS test service over
 127.0.0.1. The picture the service received is compared pixel for pixel with the region.
 
-Run by tools/windows/test.sh (it sets DISPLAY and GLYPHWELL_WINE_PREFIXES). Wine offers
+Run by tools/windows/test.sh (it sets DISPLAY). Wine offers
 no AT-SPI, so the buttons are reached with the keyboard, in the window's tab order, and
 the result is read from the clipboard, which Wine shares with X.
 """
@@ -98,9 +98,9 @@ class WineEndToEnd(unittest.TestCase):
         environment["LANG"] = "zh_CN.UTF-8"
         environment["GLYPHWELL_SERVICE_HOST"] = self.service.host_and_port
         environment["GLYPHWELL_CA_BUNDLE"] = windows_path(self.service.ca_file)
-        prefixes = os.environ["GLYPHWELL_WINE_PREFIXES"]
+        # No DLL search path: the packed folder must carry every DLL it needs.
         self.process = subprocess.Popen(
-            [str(WINE_RUN), "--prefixes", prefixes, str(self.program_folder / "glyphwell.exe")],
+            [str(WINE_RUN), "--prefixes", "-", str(self.program_folder / "glyphwell.exe")],
             env=environment, cwd=self.program_folder, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         return self.wait_for_window(CAPTION, 90, "the main window")

@@ -211,6 +211,8 @@ build_leptonica() {
 
 build_tesseract() {
     unpack_source tesseract "$tesseract_version" "$work/src"
+    # Written for Windows' case-blind file names; mingw-w64's library is libws2_32.a.
+    sed -i 's/set(LIB_Ws2_32 Ws2_32)/set(LIB_Ws2_32 ws2_32)/' "$work/src/CMakeLists.txt"
     export PKG_CONFIG_LIBDIR=$work/no-pkgconfig PKG_CONFIG_PATH=""
     cmake_library "$work/src" -DBUILD_SHARED_LIBS=ON -DSW_BUILD=OFF -DOPENMP_BUILD=ON \
         -DBUILD_TRAINING_TOOLS=OFF -DBUILD_TESTS=OFF -DDISABLE_ARCHIVE=ON -DDISABLE_CURL=ON \
@@ -225,6 +227,9 @@ build_googletest() {
 
 build_qtbase() {
     unpack_source qt6-base "$qtbase_version" "$work/src"
+    # The windows platform plugin asks for dynamic OpenGL, which stays on with OpenGL off.
+    sed -i '/^static inline bool isSoftwareGl()$/,/^}$/ s/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(opengl) \&\& QT_CONFIG(dynamicgl)/' \
+        "$work/src/src/plugins/platforms/windows/qwindowswindow.cpp"
     # Only Core, Gui, Widgets and Test are used. Qt's own zlib, libpng, libjpeg, freetype
     # and harfbuzz keep it independent of the libraries above. Debian's tarball lacks
     # 3rdparty/wintab, hence no tablet events.
@@ -248,9 +253,6 @@ list_only=""
 stage() {
     local name=$1 version=$2
     shift 2
-    if [ -n "$only" ] && [[ " $only " != *" $name "* ]]; then
-        return
-    fi
     local dependencies="" dependency
     for dependency in "$@"; do
         dependencies="$dependencies;${built_prefix[$dependency]}"
@@ -265,6 +267,8 @@ stage() {
     local folder="$cache/$name-${version//[:~+]/_}-$key"
     if [ -n "$list_only" ]; then
         echo "$folder"
+    elif [ -n "$only" ] && [[ " $only " != *" $name "* ]]; then
+        : # not asked for: only its folder counts, for the libraries built against it
     elif [ ! -f "$folder/.complete" ]; then
         local log="$cache/logs/$name.log"
         say "Building $name $version into $folder (log: $log)"
@@ -322,12 +326,6 @@ build_program() {
     mkdir -p "$root/build-windows"
     # Where the tests under Wine find the libraries' DLLs (tools/windows/wine-run.sh).
     all_prefixes >"$root/build-windows/windows-prefixes.txt"
-    # pkg-config must see the cross-built libraries only, never Linux's.
-    local folder pkgconfig=""
-    for folder in "${built_prefix[@]}"; do
-        pkgconfig="$pkgconfig:$folder/lib/pkgconfig"
-    done
-    export PKG_CONFIG_LIBDIR=${pkgconfig#:} PKG_CONFIG_PATH=""
     heavy cmake -S "$root" -B "$root/build-windows" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGLYPHWELL_WINDOWS_PREFIXES="$(all_prefixes)" \
         -DCMAKE_BUILD_TYPE=Release -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_qt_cmake" \

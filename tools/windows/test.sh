@@ -61,8 +61,7 @@ QT_QPA_PLATFORM=windows ctest --test-dir "$build" -j2 --output-on-failure --time
     -L widgets || failed=1
 
 say "End to end under Wine: glyphwell.exe, a region capture and a recognition"
-(cd "$root/tests/windows" && GLYPHWELL_WINE_PREFIXES="$prefixes" \
-    /usr/bin/python3 -m unittest -v test_wine_end_to_end) || failed=1
+(cd "$root/tests/windows" && /usr/bin/python3 -m unittest -v test_wine_end_to_end) || failed=1
 
 cat <<'EOF'
 

@@ -4,7 +4,8 @@
 # glyphwell.exe.
 #   wine-run.sh --prefixes <file> <program.exe> [arguments...]
 # <file> lists the folders of the cross-built libraries (;-separated); their bin/ folders
-# go on the DLL search path. One Wine prefix serves every run (GLYPHWELL_WINEPREFIX or
+# and the compiler's runtime go on the DLL search path. With "-" instead of a file nothing
+# is added: a packed program must find every DLL beside itself. One Wine prefix serves every run (GLYPHWELL_WINEPREFIX or
 # ~/.cache/glyphwell-windows/wineprefix); a wineserver kept running (-p) makes each start
 # take a fraction of a second instead of several.
 set -euo pipefail
@@ -22,17 +23,22 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installer prompts: the programs need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-path=""
-IFS=';' read -r -a folders <"$prefixes_file"
-for folder in "${folders[@]}"; do
-    [ -d "$folder/bin" ] && path="$path;Z:${folder//\//\\}\\bin"
-done
-# The compiler's runtime (libstdc++, libgcc, winpthreads) for the tests, which do not carry it.
-gcc_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
-for folder in "$gcc_runtime" /usr/x86_64-w64-mingw32/lib; do
-    path="$path;Z:${folder//\//\\}"
-done
-export WINEPATH="${path#;}"
+if [ "$prefixes_file" != "-" ]; then
+    path=""
+    IFS=';' read -r -a folders <"$prefixes_file"
+    for folder in "${folders[@]}"; do
+        [ -d "$folder/bin" ] && path="$path;Z:${folder//\//\\}\\bin"
+    done
+    # The compiler's runtime (libstdc++, libgcc, winpthreads) for the tests, which do not
+    # carry it.
+    gcc_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
+    for folder in "$gcc_runtime" /usr/x86_64-w64-mingw32/lib; do
+        path="$path;Z:${folder//\//\\}"
+    done
+    export WINEPATH="${path#;}"
+else
+    unset WINEPATH
+fi
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
