@@ -45,8 +45,8 @@ readonly qtbase_version=6.4.2+dfsg-10
 
 readonly packages="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 nasm dpkg-dev cmake ninja-build
-    ccache pkg-config perl python3 openssl zip qt6-base-dev qt6-base-dev-tools libgtest-dev xvfb xauth
-    tesseract-ocr-chi-sim tesseract-ocr-eng"
+    ccache pkg-config perl python3 openssl zip qt6-base-dev qt6-base-dev-tools libgtest-dev
+    xvfb xauth tesseract-ocr-chi-sim tesseract-ocr-eng"
 
 say() { printf '\n== %s\n' "$*"; }
 heavy() { nice -n 19 "$@"; }
