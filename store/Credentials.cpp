@@ -1,7 +1,7 @@
 #include "store/Credentials.h"
 
-#include "store/DataProtection.h"
 #include "common/ExecutableDirectory.h"
+#include "store/DataProtection.h"
 #include "store/ProfileStrings.h"
 
 namespace glyphwell {

@@ -1,7 +1,7 @@
 #include "store/TokenCache.h"
 
-#include "store/DataProtection.h"
 #include "common/ExecutableDirectory.h"
+#include "store/DataProtection.h"
 #include "store/FileAccess.h"
 #include "store/IntegerText.h"
 #include "store/TextDecoding.h"
