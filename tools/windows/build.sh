@@ -372,11 +372,8 @@ package() {
     cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/" 2>/dev/null || rmdir "$folder/styles"
     copy_imported_dlls "$folder/glyphwell.exe" "$folder"
     copy_imported_dlls "$folder/platforms/qwindows.dll" "$folder"
-    # libcurl is opened when the first exchange starts, and the Tesseract module at the
-    # first local recognition, so neither is an import.
-    cp "${built_prefix[curl]}/bin/libcurl-4.dll" "$root"/build-windows/*glyphwell_tesseract.dll \
-        "$folder/"
-    copy_imported_dlls "$folder/libcurl-4.dll" "$folder"
+    # The Tesseract module is opened at the first local recognition, so it is no import.
+    cp "$root"/build-windows/*glyphwell_tesseract.dll "$folder/"
     copy_imported_dlls "$folder"/*glyphwell_tesseract.dll "$folder"
     # The built-in recogniser's language data, the files Debian's packages install.
     mkdir -p "$folder/tessdata"
