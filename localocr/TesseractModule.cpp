@@ -1,6 +1,7 @@
 // The Tesseract module: the one place that links Tesseract and Leptonica. The program
-// opens it at the first local recognition (LocalOcrModule_posix.cpp); tests and benchmarks
+// opens it at the first local recognition (LocalOcrModule.cpp); tests and benchmarks
 // may link it directly.
+#include <leptonica/allheaders.h>
 #include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
@@ -74,6 +75,9 @@ private:
             return;
         }
         api_.reset();
+        // Leptonica's own complaints would land on stderr too (on Windows it is built
+        // without image file formats, and says so when Tesseract sets up its debug fonts).
+        setMsgSeverity(L_SEVERITY_NONE);
         auto api = std::make_unique<tesseract::TessBaseAPI>();
         // Tesseract's own notes ("Estimating resolution as ...") would land on the
         // program's stderr, which the command line keeps for its messages.
