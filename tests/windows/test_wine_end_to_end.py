@@ -25,7 +25,9 @@ from PIL import Image
 
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+sys.path.insert(0, str(ROOT / "tests" / "localocr"))
 from harness import XvfbDisplay, _wait_until  # noqa: E402
+from make_corpus import CAPTURE_LINES, accuracy, render  # noqa: E402
 from ocr_service_client import OcrTestService  # noqa: E402
 
 WINE_RUN = ROOT / "tools" / "windows" / "wine-run.sh"
@@ -188,6 +190,46 @@ class WineEndToEnd(unittest.TestCase):
         self.pressed = 1
         self.press_in_tab_order(main, 2)
         return None
+
+
+class WineCommandLine(unittest.TestCase):
+    """glyphwell.exe --recognize from the packed folder, without keys: the built-in
+    recogniser (the Tesseract module, its DLLs and tessdata/ from the zip) reads a picture
+    whose name Windows' ANSI code page cannot hold, and prints the lines in UTF-8."""
+
+    def setUp(self):
+        self.folder = Path(tempfile.mkdtemp(prefix="glyphwell-wine-cli-"))
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.program_folder = self.folder / "Glyphwell"
+        shutil.copytree(dist_folder(), self.program_folder)
+
+    def run_program(self, *arguments):
+        environment = {key: value for key, value in os.environ.items()
+                       if key not in ("TESSDATA_PREFIX", "GLYPHWELL_SERVICE_HOST")}
+        return subprocess.run(
+            [str(WINE_RUN), "--prefixes", "-", str(self.program_folder / "glyphwell.exe"),
+             *arguments], cwd=self.program_folder, env=environment, capture_output=True,
+            timeout=180)
+
+    def test_without_keys_the_built_in_recogniser_reads_the_picture(self):
+        picture = self.folder / "截图 测试.png"
+        render(CAPTURE_LINES, 14, "light", 600, 200).save(picture)
+        result = self.run_program("--recognize", windows_path(picture))
+        self.assertEqual(result.returncode, 0, result.stderr.decode("utf-8", "replace"))
+        lines = result.stdout.decode("utf-8").replace("\r\n", "\n").splitlines()
+        self.assertEqual(len(lines), len(CAPTURE_LINES), lines)
+        self.assertGreaterEqual(accuracy(lines, CAPTURE_LINES), 0.95, lines)
+        self.assertEqual(result.stderr, b"")
+        self.assertFalse((self.program_folder / "set.dat").exists())
+
+    def test_a_damaged_picture_gives_its_message_and_a_failure_status(self):
+        damaged = self.folder / "损坏.png"
+        render(["x"], 14, "light").save(damaged)
+        damaged.write_bytes(damaged.read_bytes()[:60])
+        result = self.run_program("--recognize", windows_path(damaged))
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, b"")
+        self.assertIn("PNG", result.stderr.decode("utf-8"))
 
 
 if __name__ == "__main__":
