@@ -3,7 +3,8 @@
 namespace glyphwell {
 
 std::string PathUtf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
+    // With the system's own separators: on Windows a path from Qt comes with "/".
+    const std::u8string text = std::filesystem::path(path).make_preferred().u8string();
     return std::string(text.begin(), text.end());
 }
 

@@ -7,7 +7,7 @@
 
 namespace glyphwell {
 
-// The path as UTF-8 text, for messages (the same on every platform).
+// The path as UTF-8 text with the system's separators, for messages.
 std::string PathUtf8(const std::filesystem::path& path);
 
 // The path a UTF-8 text names (on Windows a char text would be read in the ANSI code page).

@@ -12,12 +12,13 @@
 
 #include "common/Errors.h"
 #include "tests/imaging_decoders/TestPictures.h"
+#include "tests/support/TemporaryFolder.h"
 #include "ui/Unit1.h"
 
 namespace glyphwell {
 namespace {
 
-class OpenPicture : public testing::Test {
+class OpenPicture : public ::testing::Test {
 protected:
     // Answers the dialog once it runs: a file name typed and accepted, or cancel.
     void AnswerDialog(const std::optional<std::filesystem::path>& file) {
@@ -37,11 +38,11 @@ protected:
         });
     }
 
-    // A copy of a test picture under another name.
-    static std::filesystem::path CopyAs(const char* picture, const char* name) {
-        const std::filesystem::path copy = test::PicturePath(name);
-        std::filesystem::copy_file(test::PicturePath(picture), copy,
-                                   std::filesystem::copy_options::overwrite_existing);
+    // A copy of a test picture under another name, in this test's own folder (the
+    // pictures' folder is shared by tests that may run at once).
+    std::filesystem::path CopyAs(const char* picture, const char* name) {
+        const std::filesystem::path copy = copies_ / name;
+        std::filesystem::copy_file(test::PicturePath(picture), copy);
         return copy;
     }
 
@@ -52,6 +53,7 @@ protected:
     }
 
     TForm1 form_;
+    testing::TemporaryFolder copies_;
 };
 
 TEST_F(OpenPicture, ChosenFileBecomesThePreviewPicture) {
