@@ -46,7 +46,7 @@ readonly qtbase_version=6.4.2+dfsg-10
 readonly packages="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 nasm dpkg-dev cmake ninja-build
     ccache pkg-config perl python3 openssl zip qt6-base-dev qt6-base-dev-tools libgtest-dev
-    xvfb xauth tesseract-ocr-chi-sim tesseract-ocr-eng"
+    xvfb xauth tesseract-ocr-chi-sim tesseract-ocr-eng xdotool xclip imagemagick python3-pil"
 
 say() { printf '\n== %s\n' "$*"; }
 heavy() { nice -n 19 "$@"; }
