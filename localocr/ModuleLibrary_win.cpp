@@ -9,8 +9,10 @@ namespace glyphwell {
 
 void* OpenLibraryFunction(const std::filesystem::path& library, const char* function,
                           std::string& reason) {
-    // Never freed: what the library holds lives as long as the process.
-    const HMODULE handle = ::LoadLibraryW(library.c_str());
+    // Never freed: what the library holds lives as long as the process. The DLLs it
+    // imports are looked for beside it first.
+    const HMODULE handle =
+        ::LoadLibraryExW(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (handle == nullptr) {
         reason = PathUtf8(library) + ": error " + std::to_string(::GetLastError());
         return nullptr;
