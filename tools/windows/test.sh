@@ -68,13 +68,16 @@ cat <<'EOF'
 == Not tested under Wine (a real Windows machine must confirm these)
 - Translucency of the capture overlay: Wine has no compositor and draws a layered
   window opaque, so the 150/255 veil cannot be seen or measured.
-- That a screen BitBlt leaves the layered overlay out: Wine's copy includes layered
-  windows, so the capture is checked only inside the selection, where the colour key
-  cuts the overlay open.
+- The pixels of a capture: Wine's screen copy includes the layered overlay, so the
+  region comes back as its colour key; the end-to-end test checks the rest of the
+  exchange and skips the pixel comparison when it sees the key.
+- Esc on the capture overlay: GetAsyncKeyState does not see xdotool's key under Wine.
+- The exact text the profile API leaves around a changed key: Wine drops blank lines.
 - DPAPI refusing a tampered blob: Wine's CryptUnprotectData accepts some altered
   blobs that Windows refuses; only the round trip is tested.
 - The Linux-only test areas and cases (Python oracles on files, openssl s_server and
-  certificates made by the openssl command, X11 tools, AT-SPI): Linux runs them. The
+  certificates made by the openssl command, X11 tools, AT-SPI, the recogniser's
+  rendered corpus): Linux runs them. The
   HTTPS and client tests do run here, each against its own Linux test service.
 EOF
 exit "$failed"
