@@ -329,7 +329,7 @@ build_program() {
     heavy cmake -S "$root" -B "$root/build-windows" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGLYPHWELL_WINDOWS_PREFIXES="$(all_prefixes)" \
         -DCMAKE_BUILD_TYPE=Release -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_qt_cmake" \
-        -DGLYPHWELL_BUILD_BENCHMARKS=OFF -DGLYPHWELL_WITHOUT_QT="${without_qt:-OFF}" \
+        -DGLYPHWELL_BUILD_BENCHMARKS=OFF -DGLYPHWELL_WITHOUT_QT="${without_qt:-OFF}" -DGLYPHWELL_WERROR=ON \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-run.sh;--prefixes;$root/build-windows/windows-prefixes.txt" \
         >/dev/null
     heavy cmake --build "$root/build-windows" -j"$jobs"
