@@ -416,9 +416,12 @@ class Accessibility:
         result = []
         for role in ("dialog", "alert"):
             for node in self.find_all(role):
-                if node.getState().contains(self.pyatspi.STATE_SHOWING):
-                    labels = [n.name for n in self._walk(node) if n.getRoleName() == "label"]
-                    result.append((node.name, labels))
+                try:
+                    if node.getState().contains(self.pyatspi.STATE_SHOWING):
+                        labels = [n.name for n in self._walk(node) if n.getRoleName() == "label"]
+                        result.append((node.name, labels))
+                except Exception:
+                    continue  # closed while it was read: no longer open
         return result
 
     def wait_for_dialog(self, timeout=10):
