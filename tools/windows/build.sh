@@ -8,7 +8,7 @@
 # library lands in its own folder named after its version and a hash of the recipe that
 # built it (its function in this file, the toolchain file, the compiler and the libraries
 # it was built against), so a folder is built once and rebuilt only when one of those
-# changes. The first run takes about 35 minutes of two free cores, mostly qtbase.
+# changes. The first run takes about an hour of two free cores, most of it qtbase.
 #
 # Usage: tools/windows/build.sh [--test | --without-qt | --libraries [<name>...] | --folders]
 #   --test       also runs the unit and widget tests under Wine (tools/windows/test.sh).

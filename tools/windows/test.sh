@@ -49,8 +49,6 @@ rm -f "$display_file"
 pictures=$(mktemp -d)
 /usr/bin/python3 "$root/tests/imaging_decoders/make_pictures.py" "$pictures"
 export GLYPHWELL_TEST_PICTURES="Z:${pictures//\//\\}"
-# The built-in recogniser's tests read Debian's language data (the zip carries its own).
-export TESSDATA_PREFIX='Z:\usr\share\tesseract-ocr\5\tessdata'
 
 failed=0
 say "Unit and widget tests under Wine (widgets on the offscreen platform)"
@@ -77,7 +75,7 @@ cat <<'EOF'
   blobs that Windows refuses; only the round trip is tested.
 - The Linux-only test areas and cases (Python oracles on files, openssl s_server and
   certificates made by the openssl command, X11 tools, AT-SPI, the recogniser's
-  rendered corpus): Linux runs them. The
-  HTTPS and client tests do run here, each against its own Linux test service.
+  rendered corpus): Linux runs them. The HTTPS and client tests do run here, each
+  against its own Linux test service.
 EOF
 exit "$failed"
