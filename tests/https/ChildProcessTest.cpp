@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HexText.h"
 
 namespace glyphwell::testing {
 namespace {
@@ -22,16 +23,6 @@ constexpr const char* EchoArguments =
     "    print(a.encode('utf-8', 'surrogateescape').hex())\n"
     "print('end', flush=True)\n";
 
-std::string Hex(const std::string& bytes) {
-    static constexpr char Digits[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char byte : bytes) {
-        out += Digits[byte >> 4];
-        out += Digits[byte & 0x0F];
-    }
-    return out;
-}
-
 TEST(ChildProcess, ArgumentsArriveByteForByte) {
     // Windows joins the arguments into one command line; these are the cases its quoting
     // rules make hard. Linux hands them over as they are.
@@ -42,7 +33,7 @@ TEST(ChildProcess, ArgumentsArriveByteForByte) {
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ChildProcess child(argv, ChildOptions{.pipeStdout = true});
     for (const std::string& argument : arguments) {
-        EXPECT_EQ(child.ReadLine(30s), Hex(argument)) << argument;
+        EXPECT_EQ(child.ReadLine(30s), LowerHexText(argument)) << argument;
     }
     EXPECT_EQ(child.ReadLine(30s), "end");
     EXPECT_TRUE(child.Wait(30s).has_value());

@@ -5,20 +5,11 @@
 #include <string>
 
 #include "service/MultipartForm.h"
+#include "tests/support/HexText.h"
 #include "tests/support/PythonOracle.h"
 
 namespace glyphwell {
 namespace {
-
-std::string Hex(std::string_view bytes) {
-    static constexpr char Digits[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char byte : bytes) {
-        out += Digits[byte >> 4];
-        out += Digits[byte & 0x0F];
-    }
-    return out;
-}
 
 // The bytes a value should decode to: one per UTF-16 code unit, "?" above U+00FF.
 std::string Latin1(std::u16string_view value) {
@@ -56,7 +47,7 @@ void PrintTo(const CredentialCase& c, std::ostream* os) {
     *os << c.label;
 }
 
-class TokenRequestBodyParsed : public testing::TestWithParam<CredentialCase> {};
+class TokenRequestBodyParsed : public ::testing::TestWithParam<CredentialCase> {};
 
 TEST_P(TokenRequestBodyParsed, DecodesToTheSameBytes) {
     const auto& param = GetParam();
@@ -67,8 +58,9 @@ TEST_P(TokenRequestBodyParsed, DecodesToTheSameBytes) {
     const std::string expected =
         "message 0 None ''\n"
         "grant_type " +
-        Hex("client_credentials") + " 0\n" + "client_id " + Hex(Latin1(param.apiKey)) + " 0\n" +
-        "client_secret " + Hex(Latin1(param.secretKey)) + " 0\n";
+        testing::LowerHexText("client_credentials") + " 0\n" + "client_id " +
+        testing::LowerHexText(Latin1(param.apiKey)) + " 0\n" + "client_secret " +
+        testing::LowerHexText(Latin1(param.secretKey)) + " 0\n";
     EXPECT_EQ(RunPythonParser(message), expected);
 }
 
@@ -82,17 +74,17 @@ std::u16string Repeat(std::u16string_view piece, int times) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, TokenRequestBodyParsed,
-    testing::Values(CredentialCase{"Typical", u"Xq3LmT9vRk2pWz7cYb4nHs8J",
-                                   u"a7Fk2LpQ9xZr4TmW8vBn3CsJ6hYd1GeU"},
-                    CredentialCase{"Empty", u"", u""},
-                    CredentialCase{"EqualsAndDots", u".a=b.", u"==.="},
-                    CredentialCase{"Whitespace", u" a\tb ", u"\t"},
-                    CredentialCase{"ControlAndHighBytes", std::u16string(u"\0\r\n\x7F\xE9\xFF", 6),
-                                   u"中文\U0001F600"},
-                    CredentialCase{"LongLines", Repeat(u"a", 70) + u"." + Repeat(u"b", 69) + u" ",
-                                   Repeat(u"=", 80) + Repeat(u"x ", 40)},
-                    CredentialCase{"Hyphens", u"--------010101000000000--", u"--x--"}),
-    [](const testing::TestParamInfo<CredentialCase>& caseInfo) {
+    ::testing::Values(CredentialCase{"Typical", u"Xq3LmT9vRk2pWz7cYb4nHs8J",
+                                     u"a7Fk2LpQ9xZr4TmW8vBn3CsJ6hYd1GeU"},
+                      CredentialCase{"Empty", u"", u""},
+                      CredentialCase{"EqualsAndDots", u".a=b.", u"==.="},
+                      CredentialCase{"Whitespace", u" a\tb ", u"\t"},
+                      CredentialCase{"ControlAndHighBytes",
+                                     std::u16string(u"\0\r\n\x7F\xE9\xFF", 6), u"中文\U0001F600"},
+                      CredentialCase{"LongLines", Repeat(u"a", 70) + u"." + Repeat(u"b", 69) + u" ",
+                                     Repeat(u"=", 80) + Repeat(u"x ", 40)},
+                      CredentialCase{"Hyphens", u"--------010101000000000--", u"--x--"}),
+    [](const ::testing::TestParamInfo<CredentialCase>& caseInfo) {
         return std::string(caseInfo.param.label);
     });
 
