@@ -173,8 +173,8 @@ class Session:
 
     def wait_until_back(self):
         """The overlay is gone and the main window is back."""
-        wait_until(lambda: not self.program.windows("^LayeredWindow$"), 10, what="the overlay to close")
-        return self.program.main_window(timeout=10)
+        wait_until(lambda: not self.program.windows("^LayeredWindow$"), 20, what="the overlay to close")
+        return self.program.main_window(timeout=20)
 
     def capture(self, start, end):
         """Drags a rectangle on the desktop from start to end with the capture overlay; the

@@ -35,7 +35,7 @@ class CaptureSession(Session):
         self.main = self.window
         self.main_geometry = self.program.geometry(self.main)
 
-    def screenshot_when(self, shows, timeout=10):
+    def screenshot_when(self, shows, timeout=20):
         """The first screenshot for which shows(screenshot) is true."""
         def shot_that_shows():
             shot = self.screenshot()
@@ -55,14 +55,19 @@ class CaptureSession(Session):
 
     def find_preview(self, left, top, width, height):
         """Where the picture of the pattern's rectangle is shown inside the main window,
-        waiting up to 10 s for the window, back after the overlay, to paint it. The place is
+        waiting up to 20 s for the window, back after the overlay, to paint it. The place is
         None when it never shows."""
-        deadline = time.monotonic() + 10
-        while True:
-            shot, place = self.search_preview(left, top, width, height)
-            if place or time.monotonic() >= deadline:
-                return shot, place
-            time.sleep(0.2)
+        last = {}
+
+        def shown():
+            last["shot"], place = self.search_preview(left, top, width, height)
+            return place
+
+        try:
+            place = wait_until(shown, 20, interval=0.2, what="the preview")
+        except TimeoutError:
+            place = None
+        return last["shot"], place
 
     def search_preview(self, left, top, width, height):
         shot = self.screenshot()

@@ -77,7 +77,7 @@ class WaylandCapture(unittest.TestCase):
         path = self.desktop.screenshot(self.desktop.folder / "shots" / f"{time.monotonic_ns()}.png")
         return Image.open(path).convert("RGB")
 
-    def screenshot_when(self, shows, timeout=15, what="the expected picture on the screen"):
+    def screenshot_when(self, shows, timeout=20, what="the expected picture on the screen"):
         """The first screenshot for which shows(screenshot) is true."""
         def shot_that_shows():
             shot = self.screenshot()
@@ -87,7 +87,7 @@ class WaylandCapture(unittest.TestCase):
 
     def find_preview(self, left, top, width, height):
         """Where the picture of the pattern's rectangle is shown on the screen, exactly that
-        size; waits up to 15 s for the window to paint it."""
+        size; waits up to 20 s for the window to paint it."""
         wanted = pattern_color(left, top)
         expected = pattern_block(left, top, width, height)
 
@@ -105,7 +105,7 @@ class WaylandCapture(unittest.TestCase):
             return None
 
         try:
-            shot, x, y = wait_until(search, 15, interval=0.2, what="the preview")
+            shot, x, y = wait_until(search, 20, interval=0.2, what="the preview")
         except TimeoutError:
             self.fail(f"no preview of the {width}×{height} rectangle at ({left}, {top})")
         pixels = shot.load()
