@@ -22,13 +22,13 @@ def block_at(screenshot, left, top, width, height):
 
 
 class CaptureSession(Session):
-    """The program, without keys or service, on a private display showing the pattern as
-    its desktop (the screens side by side)."""
+    """The program, without keys or service, on a private display whose first screen shows
+    the pattern as its desktop."""
 
     def __init__(self, test, screens=(SCREEN,)):
         self.folder = Path(tempfile.mkdtemp(prefix="glyphwell-capture-"))
         test.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
-        width, height = sum(w for w, _ in screens), max(h for _, h in screens)
+        width, height = screens[0]  # the viewer shows it on the first screen
         super().__init__(test, screens=screens, service=False,
                          desktop=make_pattern(self.folder / "desktop.png", width, height))
         self.start()
