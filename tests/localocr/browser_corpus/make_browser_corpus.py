@@ -108,8 +108,14 @@ def fail(message):
     sys.exit(f"make_browser_corpus: {message}")
 
 
+# First-level characters that general recognition dictionaries often lack.
+RARE_FIRST_LEVEL = set("刽恫檄毖耪誊诌豢")
+
+
 def is_common_han(character):
     """Whether the character is one of GB 2312's 3,755 first-level (most common) hanzi."""
+    if character in RARE_FIRST_LEVEL:
+        return False
     try:
         encoded = character.encode("gb2312")
     except UnicodeEncodeError:
@@ -259,7 +265,7 @@ class Sources:
 def wrap(text, units_per_line):
     """Greedy line breaking: never inside a Latin word, no closing punctuation at a line's
     start (it stays at the end of the line before, as browsers do)."""
-    tokens = re.findall(r"[A-Za-z0-9.\-/'@#*+=~]+|.", text)
+    tokens = re.findall(r"[A-Za-z0-9.:%\-/'@#*+=~]+|.", text)
     lines, line = [], ""
     for token in tokens:
         if line and width_units(line + token) > units_per_line and token[0] not in NO_LINE_START:
@@ -564,7 +570,7 @@ def corpus_key(seed, count, sources):
     paths = [Path(__file__).resolve(), *sources.files(), *(Path(f[1]) for f in FONTS.values()),
              Path(LATIN_FONT[1])]
     for path in paths:
-        digest.update(str(path).encode())
+        digest.update(path.name.encode())
         digest.update(path.read_bytes())
     return digest.hexdigest()
 

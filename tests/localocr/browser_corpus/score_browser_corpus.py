@@ -140,9 +140,11 @@ def one_line(text):
 
 def report(results, table, worst, seconds):
     out = []
+    per_picture = sum(r["seconds"] for r in results) / max(len(results), 1)
     out.append(f"pooled character accuracy {table['pooled']:.4f}  "
                f"({table['edits']} edits in {table['characters']} characters, "
-               f"{table['pictures']} pictures, {seconds:.0f} s)")
+               f"{table['pictures']} pictures, {seconds:.0f} s, "
+               f"{per_picture:.2f} s a picture)")
     for group in GROUPS:
         out.append(f"by {group}:")
         for value, row in table[group].items():
