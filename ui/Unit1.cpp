@@ -10,8 +10,8 @@
 #include "capture/QtImageBridge.h"
 #include "common/ProductSettings.h"
 #include "service/RecognitionKinds.h"
-#include "ui/HandlerBinding.h"
 #include "ui/KindItemDelegate.h"
+#include "ui/Reported.h"
 #include "ui/Unit1Places.h"
 #include "ui/Utf8QString.h"
 

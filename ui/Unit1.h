@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "capture/ScreenOverlays.h"
+#include "capture/DesktopCapture.h"
 #include "capture/SelectionLogic.h"
 #include "imaging/PreviewBitmap.h"
 #include "localocr/LocalEngine.h"

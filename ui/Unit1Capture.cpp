@@ -4,8 +4,8 @@
 #include <memory>
 #include <thread>
 
+#include "capture/DesktopCapture.h"
 #include "capture/LayeredWindow.h"
-#include "capture/ScreenOverlays.h"
 #include "capture/ScreenSource.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"

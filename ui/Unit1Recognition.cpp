@@ -6,9 +6,9 @@
 #include "service/TokenRenewal.h"
 #include "store/LocalClock.h"
 #include "store/TokenCache.h"
-#include "ui/BlockingCall.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"
+#include "ui/WithoutInput.h"
 
 // The recognition request: Button2Click.
 namespace glyphwell {

@@ -10,7 +10,7 @@
 
 #include "common/Errors.h"
 #include "service/ExchangeAbandon.h"
-#include "ui/BlockingCall.h"
+#include "ui/WithoutInput.h"
 
 namespace glyphwell {
 namespace {
