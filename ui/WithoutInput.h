@@ -1,11 +1,28 @@
 #pragma once
 
+// Re-entrancy: the one rule for a handler that lets the event loop run before it returns.
+//
+// - A wait (for a worker, for the screen to settle) holds the user's input for its whole
+//   length: RunWithoutInput and WaitWithoutInput below, through HeldInput; a pass that only
+//   sends pending requests, and the portal's answer in capture/ (which cannot use ui/),
+//   leave it queued with QEventLoop::ExcludeUserInputEvents. No handler of ours starts
+//   inside a wait; painting, timers and a request to close a window go on. When the application
+//   quits meanwhile, the wait ends by throwing Abort, which the handler lets pass (the error report
+//   drops it).
+// - A single pass of the pending events (QApplication::processEvents), to have a status text
+//   painted, comes only after the handler has set up what holds for its whole run (the status
+//   text; its own button disabled where it has one). A handler whose input was already
+//   waiting runs to its end inside that pass, as it would have after this one, so what the
+//   request sends (the picture, the kind, the credentials) is read from the window after it.
+// - A modal window (a message box, the file dialog, the capture overlay) runs its own loop and
+//   takes the input meant for it alone.
+// Nothing else nests: no sleep on the window's thread, no loop of processEvents.
+
 #include <QEventLoop>
 #include <QMetaObject>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -19,9 +36,16 @@
 
 namespace glyphwell {
 
-// How long a quitting application waits for a worker that was told to give up; one that
-// takes longer (a picture's payload still being built) ends with the process.
+// How long a quitting application waits for a worker that was told to give up.
 inline constexpr std::chrono::milliseconds AbandonedWorkerGrace{1000};
+
+// What becomes of a worker still busy AbandonedWorkerGrace after the application began to
+// quit (a picture's payload still being built) is the program's decision, not the window's:
+// the program installs a handler at start-up that ends the process. Without one, or when it
+// returns, the wait goes on until the worker ends.
+using AbandonedWorkerHandler = void (*)();
+void SetAbandonedWorkerHandler(AbandonedWorkerHandler handler);
+[[nodiscard]] AbandonedWorkerHandler CurrentAbandonedWorkerHandler();
 
 // Runs `work` on a worker thread and waits for it: the windows keep repainting meanwhile
 // but take no input (it is held until the call returns, HeldInput), so a request blocks
@@ -30,10 +54,8 @@ inline constexpr std::chrono::milliseconds AbandonedWorkerGrace{1000};
 //
 // When the application quits meanwhile (the main window closed), the wait ends at once:
 // the worker's exchanges are given up (AbandonScope), the worker is waited for briefly
-// and Abort is thrown, so the handler unwinds without a word and the program ends. A
-// worker still busy after AbandonedWorkerGrace ends with the process, which exits at
-// once: it may still be reading the window's data, and nothing it does is half-written
-// (files are replaced whole, and only after a complete reply).
+// (AbandonedWorkerGrace, then the AbandonedWorkerHandler) and Abort is thrown, so the
+// handler unwinds without a word and the program ends.
 template <class Work>
 std::invoke_result_t<Work&> RunWithoutInput(Work&& work) {
     using Result = std::invoke_result_t<Work&>;
@@ -70,10 +92,13 @@ std::invoke_result_t<Work&> RunWithoutInput(Work&& work) {
         if (!finished) {
             // The loop was ended from outside: the application is quitting.
             abandoned = true;
-            if (!finishedChanged.wait_for(lock, AbandonedWorkerGrace, [&] { return finished; })) {
-                std::_Exit(0);
-            }
+            const bool ended =
+                finishedChanged.wait_for(lock, AbandonedWorkerGrace, [&] { return finished; });
             lock.unlock();
+            if (const AbandonedWorkerHandler handler = CurrentAbandonedWorkerHandler();
+                !ended && handler) {
+                handler();
+            }
             worker.join();
             throw Abort();
         }
@@ -84,5 +109,10 @@ std::invoke_result_t<Work&> RunWithoutInput(Work&& work) {
     }
     return std::move(*result);
 }
+
+// Waits until `until` on the window's thread while the windows keep repainting: the user's
+// input is held meanwhile and handed on afterwards, in its order (HeldInput). Returns no
+// earlier than `until`; throws Abort when the application quits meanwhile.
+void WaitWithoutInput(std::chrono::steady_clock::time_point until);
 
 }  // namespace glyphwell
