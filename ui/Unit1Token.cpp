@@ -20,7 +20,7 @@ void TForm1::Button_GetTokenClick() {
         return;
     }
     SetStatusText(QStringLiteral("正在获取token请稍候..."));
-    QApplication::processEvents();
+    QApplication::processEvents();  // paint it before the request (WithoutInput.h)
     const BusyCursor busy;
 
     std::optional<std::string> token;

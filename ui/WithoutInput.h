@@ -3,19 +3,20 @@
 // Re-entrancy: the one rule for a handler that lets the event loop run before it returns.
 //
 // - A wait (for a worker, for the screen to settle) holds the user's input for its whole
-//   length: RunWithoutInput and WaitWithoutInput below, through HeldInput; a pass that only
-//   sends pending requests, and the portal's answer in capture/ (which cannot use ui/),
-//   leave it queued with QEventLoop::ExcludeUserInputEvents. No handler of ours starts
-//   inside a wait; painting, timers and a request to close a window go on. When the application
-//   quits meanwhile, the wait ends by throwing Abort, which the handler lets pass (the error report
-//   drops it).
-// - A single pass of the pending events (QApplication::processEvents), to have a status text
-//   painted, comes only after the handler has set up what holds for its whole run (the status
-//   text; its own button disabled where it has one). A handler whose input was already
-//   waiting runs to its end inside that pass, as it would have after this one, so what the
-//   request sends (the picture, the kind, the credentials) is read from the window after it.
-// - A modal window (a message box, the file dialog, the capture overlay) runs its own loop and
-//   takes the input meant for it alone.
+//   length, so no handler of ours starts inside it; painting, timers and a request to close
+//   a window go on. RunWithoutInput and WaitWithoutInput below hold it with HeldInput and
+//   end by throwing Abort when the application quits meanwhile, which the handler lets
+//   pass (the error report drops it). A pass that only sends pending requests, and the
+//   portal's answer in capture/ (which cannot use ui/), leave the input queued with
+//   QEventLoop::ExcludeUserInputEvents.
+// - A single pass of the pending events (QApplication::processEvents), to have a status
+//   text painted, comes only after the handler has set up what holds for its whole run
+//   (the status text; for a recognition, its button disabled). A handler whose input was
+//   already waiting runs to its end inside that pass, as it would have after this one, so
+//   what a request sends (the picture, the kind, the credentials) is read after the pass.
+// - A modal window (a message box, the file dialog) and the capture's overlays run a loop
+//   of their own, and only they take input meanwhile (the main window is hidden during a
+//   capture).
 // Nothing else nests: no sleep on the window's thread, no loop of processEvents.
 
 #include <QEventLoop>
