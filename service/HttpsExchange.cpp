@@ -9,13 +9,13 @@
 #include "common/AsciiText.h"
 #include "common/Errors.h"
 #include "common/HexDigits.h"
+#include "common/Utf8Text.h"
 #include "service/CurlFailure.h"
 #include "service/CurlHandles.h"
 #include "service/CurlLibrary.h"
 #include "service/ExchangeAbandon.h"
 #include "service/ExchangeMessages.h"
 #include "service/SystemRoots.h"
-#include "service/Utf8.h"
 
 namespace glyphwell {
 namespace {
@@ -386,7 +386,11 @@ std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post) {
 }
 
 std::string PostHttpsText(const ServiceEndpoint& endpoint, const HttpsPost& post) {
-    return DecodeUtf8Strict(PostHttps(endpoint, post));
+    std::string body = PostHttps(endpoint, post);
+    if (!IsValidUtf8(body)) {
+        throw Error(std::string(NoUnicodeMappingMessage));
+    }
+    return body;
 }
 
 }  // namespace glyphwell
