@@ -34,6 +34,9 @@ class Recognition(unittest.TestCase):
         session.wait_idle()
 
         self.assertEqual(session.result_text(), '第一行 text\nHe said "hi"')
+        # A screen reader reads the lines as the copy gave them.
+        memo = session.access.find("text", "识别结果")
+        self.assertEqual(session.access.text(memo), '第一行 text\nHe said "hi"')
         self.assertEqual(session.program.title(session.window), "通用文字识别 接口:0")
 
         token_request, recognition = session.requests()

@@ -124,6 +124,13 @@ class MainWindow(unittest.TestCase):
             program.start()
             self.assertEqual(program.title(program.main_window()), "Glyphwell1.04.20191101")
 
+    def test_screen_readers_announce_a_window_named_by_its_caption(self):
+        with XvfbDisplay() as display, Program(display) as program:
+            access = Accessibility(program)
+            program.start()
+            window = access.find("frame", "Glyphwell1.04.20191101")
+            self.assertIn("识别结果", [node.name for node in access.find_all("text", root=window)])
+
     def test_update_link_opens_the_browser_once_and_says_nothing(self):
         with XvfbDisplay() as display, Program(display) as program:
             bin_folder = program.folder / "bin"
