@@ -149,11 +149,11 @@ def constant_reshape_targets(graph):
 def fold_into_conv_transpose(graph):
     """ConvTranspose (no bias) -> Add(bias) [-> BatchNormalization] becomes one
     ConvTranspose with weights and bias scaled per output channel."""
-    made = producers(graph)
     removed = set()
     for node in list(graph.node):
         if node.op_type != "ConvTranspose" or len(node.input) > 2:
             continue
+        assert all(a.i == 1 for a in node.attribute if a.name == "group"), node.output[0]
         weight = value_of(graph, node.input[1]).astype(np.float64)
         channels = weight.shape[1]
         bias = np.zeros(channels)
