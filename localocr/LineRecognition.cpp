@@ -47,11 +47,17 @@ cv::Mat CropLine(const cv::Mat& bgr, const cv::RotatedRect& box) {
     return line;
 }
 
-cv::Mat RecognitionBlob(const cv::Mat& line) {
+cv::Mat ScaledToRecognitionHeight(const cv::Mat& line) {
     const int width = std::max(
         1, static_cast<int>(std::ceil(InputHeight * static_cast<double>(line.cols) / line.rows)));
     cv::Mat scaled;
     cv::resize(line, scaled, cv::Size(width, InputHeight), 0, 0, cv::INTER_LINEAR);
+    return scaled;
+}
+
+cv::Mat RecognitionBlob(const cv::Mat& line) {
+    const cv::Mat scaled = ScaledToRecognitionHeight(line);
+    const int width = scaled.cols;
     cv::Mat values(InputHeight, std::max(width, MinimumInputWidth), CV_32FC3, cv::Scalar::all(0));
     cv::Mat text = values(cv::Rect(0, 0, width, InputHeight));
     scaled.convertTo(text, CV_32FC3, 1.0 / 127.5, -1.0);

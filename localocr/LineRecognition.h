@@ -12,6 +12,13 @@ namespace glyphwell {
 // they lie nearer the horizontal. Out of the picture, its edge pixels repeat.
 cv::Mat CropLine(const cv::Mat& bgr, const cv::RotatedRect& box);
 
+// The widest input the recogniser reads in one pass (LinePieces.h): twenty times the width
+// it was trained on, a line of small text about 2900 pixels long.
+inline constexpr int MaximumRecognitionWidth = 6400;
+
+// The line picture scaled to the recogniser's 48 pixels high, its aspect kept.
+cv::Mat ScaledToRecognitionHeight(const cv::Mat& line);
+
 // The recogniser's input tensor (1 x 3 x 48 x W) for a line picture: scaled to 48 pixels
 // high with its aspect kept, values (x / 255 - 0.5) / 0.5, and padded with zeros on the
 // right to at least 320 across, the width the model was trained on.

@@ -9,6 +9,7 @@
 
 #include "localocr/CtcDecoding.h"
 #include "localocr/EngineFailure.h"
+#include "localocr/LinePieces.h"
 #include "localocr/LocalOcrMessages.h"
 #include "localocr/ModelFiles.h"
 #include "localocr/ReadingOrder.h"
@@ -76,12 +77,32 @@ PpocrEngine::PpocrEngine(const std::filesystem::path& folder)
     }
 }
 
-std::string PpocrEngine::ReadLine(LineRecogniser& recogniser, const cv::Mat& line) {
-    const cv::Mat scores = recogniser.ClassScores(RecognitionBlob(line));
+std::string PpocrEngine::ReadPiece(LineRecogniser& recogniser, const cv::Mat& piece) {
+    const cv::Mat scores = recogniser.ClassScores(RecognitionBlob(piece));
     if (static_cast<std::size_t>(scores.cols) != classes_.size()) {
         throw EngineFailure{std::string(LocalEngineFailedMessage)};
     }
     return DecodeGreedyCtc(scores.ptr<float>(), scores.rows, scores.cols, classes_);
+}
+
+std::string PpocrEngine::ReadLine(LineRecogniser& recogniser, const cv::Mat& line,
+                                  std::chrono::steady_clock::time_point deadline) {
+    const cv::Mat scaled = ScaledToRecognitionHeight(line);
+    const std::vector<LinePiece> pieces = LinePieces(scaled, MaximumRecognitionWidth);
+    if (pieces.size() == 1) {
+        return ReadPiece(recogniser, scaled);
+    }
+    std::string text;
+    for (const LinePiece& piece : pieces) {
+        ThrowWhenPast(deadline);
+        const std::string pieceText =
+            ReadPiece(recogniser, scaled.colRange(piece.begin, piece.end));
+        if (piece.spaceBefore && !text.empty() && !pieceText.empty()) {
+            text += ' ';
+        }
+        text += pieceText;
+    }
+    return text;
 }
 
 std::vector<std::string> PpocrEngine::ReadLines(const cv::Mat& picture,
@@ -98,7 +119,8 @@ std::vector<std::string> PpocrEngine::ReadLines(const cv::Mat& picture,
                     late = true;
                     break;
                 }
-                texts[box] = ReadLine(*recognisers_[worker], CropLine(picture, boxes[box]));
+                texts[box] =
+                    ReadLine(*recognisers_[worker], CropLine(picture, boxes[box]), deadline);
             }
         } catch (...) {
             failures[worker] = std::current_exception();
@@ -125,13 +147,19 @@ std::vector<std::string> PpocrEngine::ReadLines(const cv::Mat& picture,
 
 std::string PpocrEngine::Recognise(const cv::Mat& bgr,
                                    std::chrono::steady_clock::time_point deadline) {
+    // Each stage takes a bounded time (the detector reads at most ForDetection's area, the
+    // recogniser at most MaximumRecognitionWidth), and the deadline is checked between
+    // them: a recognition ends within a stage's time of its deadline.
+    ThrowWhenPast(deadline);
     const DetectionPicture picture = ForDetection(bgr);
+    ThrowWhenPast(deadline);
     const cv::Mat map = detector_.ProbabilityMap(DetectionBlob(picture.input));
     ThrowWhenPast(deadline);
     std::vector<cv::RotatedRect> boxes;
     for (const cv::RotatedRect& box : BoxesOnMap(map)) {
         boxes.push_back(InPaddedPicture(box, picture.scale));
     }
+    ThrowWhenPast(deadline);
     if (boxes.empty()) {
         return {};
     }

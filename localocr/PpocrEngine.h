@@ -30,9 +30,14 @@ public:
     TextDetector& Detector() { return detector_; }
     LineRecogniser& Recogniser() { return *recognisers_.front(); }
     const std::vector<std::string>& Classes() const { return classes_; }
-    std::string ReadLine(LineRecogniser& recogniser, const cv::Mat& line);
+    // One line's text; a line wider than the recogniser reads in one pass is read piece by
+    // piece (LinePieces.h), the deadline checked between them.
+    std::string ReadLine(LineRecogniser& recogniser, const cv::Mat& line,
+                         std::chrono::steady_clock::time_point deadline =
+                             std::chrono::steady_clock::time_point::max());
 
 private:
+    std::string ReadPiece(LineRecogniser& recogniser, const cv::Mat& piece);
     std::vector<std::string> ReadLines(const cv::Mat& picture,
                                        const std::vector<cv::RotatedRect>& boxes,
                                        std::chrono::steady_clock::time_point deadline);

@@ -49,11 +49,14 @@ std::u32string CodePointsWithoutSpaces(const std::vector<std::string>& lines) {
     return codes;
 }
 
-void Render(const std::filesystem::path& folder, const char* what) {
+void Render(const std::filesystem::path& folder, const char* what, int size = 0) {
     std::vector<std::string> command{
         GLYPHWELL_PYTHON, GLYPHWELL_SOURCE_DIR "/tests/localocr/make_corpus.py", folder.string()};
     if (what != nullptr) {
         command.emplace_back(what);
+    }
+    if (size > 0) {
+        command.push_back(std::to_string(size));
     }
     RunOrThrow(command);
 }
@@ -79,6 +82,16 @@ std::vector<CorpusPicture> RenderCorpus(const std::filesystem::path& folder) {
 CorpusPicture RenderCapture(const std::filesystem::path& folder) {
     Render(folder, "capture");
     return Read(folder / "capture.png");
+}
+
+PreviewBitmap RenderDensePage(const std::filesystem::path& folder, int side) {
+    Render(folder, "dense", side);
+    return LoadPictureFile(folder / ("dense-" + std::to_string(side) + ".png"), PictureKind::Png);
+}
+
+CorpusPicture RenderLongLine(const std::filesystem::path& folder, int width) {
+    Render(folder, "long", width);
+    return Read(folder / ("long-" + std::to_string(width) + ".png"));
 }
 
 double CharacterAccuracy(const std::vector<std::string>& recognised,

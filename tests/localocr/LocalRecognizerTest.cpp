@@ -7,10 +7,12 @@
 
 #include "common/Errors.h"
 #include "localocr/ColourPicture.h"
+#include "localocr/LineRecognition.h"
 #include "localocr/LocalOcrMessages.h"
 #include "localocr/LocalRecognizer.h"
 #include "localocr/ModelFiles.h"
 #include "localocr/ModelFolder.h"
+#include "localocr/PpocrEngine.h"
 #include "localocr/PpocrModule.h"
 #include "tests/localocr/Corpus.h"
 #include "tests/support/TemporaryFolder.h"
@@ -148,6 +150,51 @@ TEST_F(LocalRecognition, TheDeadlineEndsARecognitionWithTheTimeoutMessage) {
     const auto [status, text] = Call(colour.pixels, colour.width, colour.height, 3, models_, 1);
     EXPECT_EQ(status, GlyphwellOcrFailed);
     EXPECT_EQ(text, LocalEngineTimeoutMessage);
+}
+
+TEST_F(LocalRecognition, ADensePageEndsAtTheDeadlineAndTheEngineReadsTheNextPicture) {
+    // Hundreds of lines take far longer than this deadline: the recognition ends with the
+    // time-out message (while the lines are read, unless the machine is slow enough to pass
+    // it during the detection), both recogniser threads stop, and the engine goes on.
+    const glyphwell::testing::TemporaryFolder folder;
+    const ColourPicture dense = ToColourOnWhite(testing::RenderDensePage(folder.Path(), 1500));
+    const auto [status, text] = Call(dense.pixels, dense.width, dense.height, 3, models_, 5000);
+    EXPECT_EQ(status, GlyphwellOcrFailed);
+    EXPECT_EQ(text, LocalEngineTimeoutMessage);
+    EXPECT_GE(CharacterAccuracy(linked_.Recognise(capture_->picture), capture_->lines), 0.98);
+}
+
+TEST_F(LocalRecognition, ALineTooLongForOnePassIsReadPieceByPiece) {
+    // 9000 pixels of 16 px text: over 7000 columns at the recogniser's height, read in two
+    // passes; through the whole engine, and as one line cut out.
+    const glyphwell::testing::TemporaryFolder folder;
+    const testing::CorpusPicture line = testing::RenderLongLine(folder.Path(), 9000);
+    const std::vector<std::string> lines = linked_.Recognise(line.picture);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_GE(CharacterAccuracy(lines, line.lines), 0.95) << lines[0];
+    PpocrEngine engine(models_);
+    const ColourPicture colour = ToColourOnWhite(line.picture);
+    // The text's rows, as the detector would box them (16 px text 16 px down the picture).
+    const cv::Mat bgr =
+        cv::Mat(colour.height, colour.width, CV_8UC3,
+                const_cast<std::uint8_t*>(colour.pixels.data()))(cv::Rect(0, 10, colour.width, 30));
+    ASSERT_GT(ScaledToRecognitionHeight(bgr).cols, MaximumRecognitionWidth);
+    const std::string text = engine.ReadLine(engine.Recogniser(), bgr);
+    EXPECT_GE(CharacterAccuracy({text}, line.lines), 0.95) << text;
+    // The cut fell between words: each stays whole.
+    for (const char* word : {"quick", "brown", "jumps", "lazy"}) {
+        std::size_t count = 0;
+        for (std::size_t at = text.find(word); at != std::string::npos;
+             at = text.find(word, at + 1)) {
+            ++count;
+        }
+        std::size_t expected = 0;
+        for (std::size_t at = line.lines[0].find(word); at != std::string::npos;
+             at = line.lines[0].find(word, at + 1)) {
+            ++expected;
+        }
+        EXPECT_GE(count + 1, expected) << word << ": " << text;
+    }
 }
 
 TEST_F(LocalRecognition, DamagedModelsGiveAMessageAndGoodOnesWorkAfterwards) {

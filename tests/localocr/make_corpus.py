@@ -4,7 +4,10 @@
 Each picture is a screen-like capture: a few lines of text rendered with Noto Sans CJK SC
 (Chinese) and Noto Sans (Latin runs) at a pixel size of 12, 14, 16 or 24, anti-aliased, on
 a light or a dark theme. Beside every NAME.png lies NAME.txt with the lines it shows.
-With a second argument "capture" it writes one 600x200 capture (capture.png) instead.
+With a second argument "capture" it writes one 600x200 capture (capture.png) instead;
+with "dense SIDE" one SIDExSIDE page filled with short runs of 12 px text (dense-SIDE.png),
+hundreds of lines; with "long WIDTH" one line of 16 px text WIDTH pixels across
+(long-WIDTH.png, and the line in long-WIDTH.txt).
 """
 import sys
 from pathlib import Path
@@ -103,6 +106,44 @@ def render(lines, size, theme, width=None, height=None):
 
 
 
+def dense_page(side):
+    """A page as full as small text gets: runs of twelve characters side by side, 12 px,
+    line under line. The same pixels every time."""
+    size = 12
+    cjk_font, _ = fonts(size)
+    text = "".join(TEXTS["chinese"]) + "".join(TEXTS["mixed"])
+    image = Image.new("RGB", (side, side), THEMES["light"][0])
+    draw = ImageDraw.Draw(image)
+    start = 0
+    for y in range(4, side - 2 * size, round(size * 1.4)):
+        x = 4
+        while True:
+            run = (text[start:] + text)[:12]
+            start = (start + 7) % len(text)
+            width = draw.textlength(run, font=cjk_font)
+            if x + width > side - 4:
+                break
+            draw.text((x, y), run, font=cjk_font, fill=THEMES["light"][1])
+            x += width + 2 * size
+    return image
+
+
+def long_line(width):
+    """One line of 16 px text as long as the picture is wide."""
+    size = 16
+    probe = ImageDraw.Draw(Image.new("RGB", (1, 1)))
+    words = TEXTS["mixed"][2].split() + ["版本", "2.4.1", "发布于", "今天天气很好"]
+    line = words[0]
+    length = draw_line(probe, 0, 0, line, size, (0, 0, 0))
+    for number in range(1, width):
+        word = " " + words[number % len(words)]
+        length += draw_line(probe, 0, 0, word, size, (0, 0, 0))
+        if length > width - 3 * size:  # a run's width is near enough the sum of its words'
+            break
+        line += word
+    return render([line], size, "light", width, None), line
+
+
 def edit_distance(a, b):
     """Levenshtein distance between two strings."""
     previous = list(range(len(b) + 1))
@@ -125,6 +166,16 @@ def main():
     if len(sys.argv) > 2 and sys.argv[2] == "capture":
         render(CAPTURE_LINES, 14, "light", 600, 200).save(OUT / "capture.png")
         (OUT / "capture.txt").write_text("\n".join(CAPTURE_LINES) + "\n", encoding="utf-8")
+        return
+    if len(sys.argv) > 3 and sys.argv[2] == "dense":
+        side = int(sys.argv[3])
+        dense_page(side).save(OUT / f"dense-{side}.png")
+        return
+    if len(sys.argv) > 3 and sys.argv[2] == "long":
+        width = int(sys.argv[3])
+        image, line = long_line(width)
+        image.save(OUT / f"long-{width}.png")
+        (OUT / f"long-{width}.txt").write_text(line + "\n", encoding="utf-8")
         return
     for size in SIZES:
         for theme in THEMES:
