@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <opencv2/dnn/all_layers.hpp>
 #include <opencv2/imgproc.hpp>
 #include <tuple>
 
@@ -68,14 +69,75 @@ cv::Mat DetectionBlob(const cv::Mat& bgr) {
     return cv::dnn::blobFromImage(values);
 }
 
+namespace {
+
+// The 2x2 transposed convolution with a stride of 2 (and no padding) from the features
+// (1 x C x h x w) to one channel, through the sigmoid: a 2h x 2w map.
+cv::Mat UpscaledProbabilities(const cv::Mat& features, const cv::Mat& weights, float bias) {
+    const int channels = features.size[1];
+    const int height = features.size[2];
+    const int width = features.size[3];
+    cv::Mat map(2 * height, 2 * width, CV_32F);
+    cv::Mat block(height, width, CV_32F);
+    for (int dy = 0; dy < 2; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+            block.setTo(cv::Scalar::all(bias));
+            for (int channel = 0; channel < channels; ++channel) {
+                const cv::Mat plane(height, width, CV_32F,
+                                    const_cast<float*>(features.ptr<float>(0, channel)));
+                const float weight = weights.ptr<float>(channel, 0)[dy * 2 + dx];
+                cv::scaleAdd(plane, weight, block, block);
+            }
+            // The sigmoid: 1 / (1 + e^-x).
+            cv::exp(-block, block);
+            block += 1;
+            cv::divide(1.0, block, block);
+            for (int y = 0; y < height; ++y) {
+                const float* from = block.ptr<float>(y);
+                float* to = map.ptr<float>(2 * y + dy) + dx;
+                for (int x = 0; x < width; ++x) {
+                    to[2 * x] = from[x];
+                }
+            }
+        }
+    }
+    return map;
+}
+
+}  // namespace
+
 TextDetector::TextDetector(const std::filesystem::path& model)
-    : net_(cv::dnn::readNetFromONNX(model.string())) {}
+    : net_(cv::dnn::readNetFromONNX(model.string())) {
+    // The model ends: ... -> features -> ConvTranspose (2x2, stride 2, C -> 1) -> Sigmoid
+    // -> its output.
+    const std::vector<std::string> names = net_.getLayerNames();
+    CV_Assert(names.size() >= 4);
+    const std::string& last = names[names.size() - 3];
+    const cv::Ptr<cv::dnn::Layer> upscale = net_.getLayer(last);
+    const auto* convolution = dynamic_cast<const cv::dnn::BaseConvolutionLayer*>(upscale.get());
+    CV_Assert(convolution != nullptr && upscale->type == "Deconvolution");
+    CV_Assert(convolution->kernel_size == std::vector<std::size_t>({2, 2}));
+    CV_Assert(convolution->strides == std::vector<std::size_t>({2, 2}));
+    CV_Assert(convolution->pads_begin == std::vector<std::size_t>({0, 0}));
+    CV_Assert(convolution->pads_end == std::vector<std::size_t>({0, 0}));
+    CV_Assert(convolution->dilations == std::vector<std::size_t>({1, 1}));
+    CV_Assert(convolution->adjust_pads == std::vector<std::size_t>({0, 0}));
+    CV_Assert(net_.getLayer(names[names.size() - 2])->type == "Sigmoid");
+    CV_Assert(upscale->blobs.size() == 2 && upscale->blobs[0].dims == 4 &&
+              upscale->blobs[0].size[1] == 1 && upscale->blobs[0].size[2] == 2 &&
+              upscale->blobs[0].size[3] == 2 && upscale->blobs[1].total() == 1);
+    const std::vector<cv::Ptr<cv::dnn::Layer>> inputs = net_.getLayerInputs(net_.getLayerId(last));
+    CV_Assert(inputs.size() == 1);
+    features_ = inputs.front()->name;
+    weights_ = upscale->blobs[0].clone();
+    bias_ = upscale->blobs[1].ptr<float>()[0];
+}
 
 cv::Mat TextDetector::ProbabilityMap(const cv::Mat& blob) {
     net_.setInput(blob);
-    const cv::Mat output = net_.forward();  // 1 x 1 x H x W
-    return cv::Mat(output.size[2], output.size[3], CV_32F, const_cast<float*>(output.ptr<float>()))
-        .clone();
+    const cv::Mat features = net_.forward(features_);  // 1 x C x H/2 x W/2
+    CV_Assert(features.dims == 4 && features.size[1] == weights_.size[0]);
+    return UpscaledProbabilities(features, weights_, bias_);
 }
 
 }  // namespace glyphwell

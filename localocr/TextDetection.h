@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <opencv2/core.hpp>
 #include <opencv2/dnn.hpp>
+#include <string>
 
 namespace glyphwell {
 
@@ -25,10 +26,14 @@ DetectionPicture ForDetection(const cv::Mat& bgr, int margin = 16, double maximu
 // ImageNet mean, over its deviation, channel by channel as the model was trained.
 cv::Mat DetectionBlob(const cv::Mat& bgr);
 
-// PP-OCRv4's DB text detector on OpenCV's DNN module, read once and kept.
+// PP-OCRv4's DB text detector on OpenCV's DNN module, read once and kept. Its last step, a
+// 2x2 transposed convolution with a stride of 2 and a sigmoid, is computed here: OpenCV 4.6's
+// transposed convolution reads past its buffers at some input shapes (4096x512, 9536x96),
+// which ends the program. With that stride the 2x2 blocks do not overlap, so each pixel of
+// the map is one weighted sum of the features beneath it.
 class TextDetector {
 public:
-    // Throws cv::Exception when the model cannot be read.
+    // Throws cv::Exception when the model cannot be read, or does not end as described.
     explicit TextDetector(const std::filesystem::path& model);
 
     // The probability that each pixel is text, one float a pixel of the blob's picture.
@@ -36,6 +41,9 @@ public:
 
 private:
     cv::dnn::Net net_;
+    std::string features_;  // the layer the last step reads: 1 x C x H/2 x W/2
+    cv::Mat weights_;       // C x 1 x 2 x 2
+    float bias_ = 0;
 };
 
 }  // namespace glyphwell
