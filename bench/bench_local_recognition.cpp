@@ -223,9 +223,9 @@ void BM_WidestLinePass(benchmark::State& state) {
     for (int x = 0; x + 60 < line.cols; x += 60) {
         cv::putText(line, "word", {x, 34}, cv::FONT_HERSHEY_SIMPLEX, 0.8, cv::Scalar::all(0), 2);
     }
-    engine.ReadLine(engine.Recogniser(), line);
     ResetPeak();
     const double before = StatusBytes("VmRSS");
+    engine.ReadLine(engine.Recogniser(), line);  // the net's buffers made for this width
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(engine.ReadLine(engine.Recogniser(), line));

@@ -22,6 +22,7 @@ import make_corpus  # noqa: E402
 CAPTURE_LINES = make_corpus.CAPTURE_LINES
 accuracy = make_corpus.accuracy
 render = make_corpus.render
+dense_page = make_corpus.dense_page  # a page of small text too dense to read within the limit
 
 # The test service's paths, as the cloud service names them.
 TOKEN_PATH = "/oauth/2.0/token"

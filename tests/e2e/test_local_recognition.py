@@ -1,17 +1,21 @@
 """The built-in recogniser end to end: text rendered as the desktop, a region captured with
 real pointer events, "开始识别" pressed through the accessibility bus. With no Config.ini the
 text is read on this machine and the test service sees no request; with keys the same
-capture goes to the test service as before."""
+capture goes to the test service as before. A page too dense to read within the engine's
+time limit ends with its message, and the window goes on."""
 
 import shutil
 import tempfile
 import unittest
 from pathlib import Path
 
-from fixtures import CAPTURE_LINES, CONFIG, GENERAL, TOKEN_PATH, Session, accuracy, render, token_body
+from fixtures import (CAPTURE_LINES, CONFIG, GENERAL, TOKEN_PATH, Session, accuracy, dense_page, render,
+                      token_body)
 
 SCREEN = (800, 600)
 LOCAL_DONE = "本地识别完成（未设置 AppID，未使用云端服务）"
+# The engine's message when its 60 s are up, closed with a period as every error report is.
+LOCAL_TIMEOUT = "本地识别超时，请截取较小的区域再试。."
 
 
 def text_on_the_desktop(test, files):
@@ -42,6 +46,24 @@ class LocalRecognition(unittest.TestCase):
         self.assertEqual(session.result_text().splitlines(), lines)
         self.assertEqual(session.service.requests(), [])
         self.assertFalse((session.program.folder / "set.dat").exists())
+
+    def test_a_dense_page_ends_at_the_time_limit_and_the_window_goes_on(self):
+        session = text_on_the_desktop(self, files={})
+        session.paste(dense_page(1500))  # hundreds of lines of 12 px text
+        session.recognise()
+        # The limit is 60 s; the outer bound only keeps a fault from hanging the run.
+        title, labels = session.access.wait_for_dialog(timeout=240)
+        self.assertEqual(title, "Glyphwell")
+        self.assertIn(LOCAL_TIMEOUT, labels)
+        session.access.close_dialog("OK")
+        session.wait_idle()
+        self.assertEqual(session.result_text(), "")
+        # The next press is read as ever.
+        capture_text(session)
+        session.recognise()
+        session.wait_for_status(LOCAL_DONE, timeout=60)
+        self.assertGreaterEqual(accuracy(session.result_text().splitlines(), CAPTURE_LINES), 0.95)
+        self.assertEqual(session.service.requests(), [])
 
     def test_with_keys_the_same_capture_goes_to_the_service(self):
         session = text_on_the_desktop(self, files={"Config.ini": CONFIG})
