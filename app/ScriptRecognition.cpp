@@ -22,6 +22,7 @@ namespace {
 // way. Unlike the window, which goes on to an exchange that cannot succeed, a script stops
 // here with the window's text for the failure.
 std::string FetchAndCacheToken(const RecognitionClient& client, const Credentials& credentials) {
+    RequireReadableSecretKey(credentials.secretKey, SettingsFilePath());
     std::optional<std::string> token;
     try {
         token = client.FetchToken(

@@ -33,7 +33,11 @@ std::optional<std::string> ReadTokenCache(const std::filesystem::path& file, std
     if (now >= expiry) {
         return std::nullopt;
     }
-    return UnprotectValue(ValueOfName(lines, "token"));
+    std::string token = UnprotectValue(ValueOfName(lines, "token"));
+    if (IsProtectedForm(token)) {
+        return std::string();  // protected, but no longer readable here: never sent
+    }
+    return token;
 }
 
 }  // namespace glyphwell

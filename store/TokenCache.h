@@ -22,7 +22,8 @@ std::filesystem::path TokenCachePath();
 void SaveTokenCache(const std::filesystem::path& file, std::string_view token, std::int64_t expiry);
 
 // The token of the cache when now is before its time: the clear token, or the empty text
-// when the file has no token line. Nothing when the file is missing (or is a folder) or the
+// when the file has no token line or a protected token this account can no longer read
+// (that one is never sent). Nothing when the file is missing (or is a folder) or the
 // time has come; the field then stays as it is. Throws Error("Cannot open file ...") (also
 // for a file that is not a regular one or is larger than MaxTokenCacheBytes, which is not
 // read) and the conversion error of a bad time. Never changes the file.
