@@ -3,6 +3,7 @@ would run it, with no display, beside the settings files of its own folder; the 
 recogniser when no keys are set (and nothing sent), the test service when they are."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -41,6 +42,7 @@ class CommandLine(unittest.TestCase):
         environment = {key: value for key, value in os.environ.items()
                        if key not in ("DISPLAY", "WAYLAND_DISPLAY")}  # no display needed
         environment.update(self.service.environment())
+        environment["XDG_DATA_HOME"] = str(self.folder / "data")  # the per-user key of this test
         environment.update(env or {})
         return subprocess.run([str(self.binary), *arguments], cwd=self.folder, env=environment,
                               capture_output=True, timeout=120)
@@ -90,6 +92,46 @@ class CommandLine(unittest.TestCase):
         self.assertEqual((result.returncode, result.stdout.decode("utf-8")), (0, "renewed\n"))
         self.assertEqual([r["target"] for r in self.service.requests()], [
             f"{GENERAL}?access_token={TOKEN}", TOKEN_PATH, f"{GENERAL}?access_token=24.renewed"])
+
+    def test_a_protected_secret_whose_key_is_lost_or_damaged_is_never_sent(self):
+        # A run with the secret in the clear leaves a protected token in set.dat; that
+        # protected value then stands in Config.ini as the stored secret key.
+        (self.folder / "Config.ini").write_text(CONFIG, encoding="utf-8")
+        self.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
+        self.service.queue_reply(GENERAL, body='{"words_result":[{"words":"x"}]}')
+        self.assertEqual(self.run_program("--recognize", str(self.folder / "text.png")).returncode, 0)
+        cache = (self.folder / "set.dat").read_bytes()
+        protected = re.search(rb"token=([A-Za-z0-9+/=]+)\r\n", cache).group(1).decode()
+        (self.folder / "Config.ini").write_text(
+            CONFIG.replace("Zy1xWv4uTs7rQp0oNm3lKj6iHg9fEd2c", protected), encoding="utf-8")
+        key = self.folder / "data" / "Glyphwell" / "user.key"
+
+        def fifo(path):
+            os.mkfifo(path, 0o600)
+
+        damages = {
+            "deleted": lambda path: None,
+            "truncated": lambda path: path.write_bytes(b"short"),
+            "folder": lambda path: path.mkdir(),
+            "symlink": lambda path: path.symlink_to(self.folder / "Config.ini"),
+            "fifo": fifo,
+        }
+        for name, damage in damages.items():
+            with self.subTest(key=name):
+                if key.is_dir() and not key.is_symlink():
+                    key.rmdir()
+                else:
+                    key.unlink(missing_ok=True)
+                damage(key)
+                (self.folder / "set.dat").write_bytes(cache)  # its token unreadable, too
+                self.service.reset()
+                result = self.run_program("--recognize", str(self.folder / "text.png"))
+                self.assertEqual(result.returncode, 1)
+                message = result.stderr.decode("utf-8")
+                self.assertIn(f'The secret key stored in "{self.folder / "Config.ini"}" can no '
+                              "longer be read on this account", message)
+                self.assertIn("SecretKey=<secret key> in section [参数]", message)
+                self.assertEqual(self.service.requests(), [], "nothing is sent")
 
     def test_failures_give_the_message_and_a_failure_status(self):
         damaged = self.folder / "damaged.png"
