@@ -133,6 +133,27 @@ class CommandLine(unittest.TestCase):
                 self.assertIn("SecretKey=<secret key> in section [参数]", message)
                 self.assertEqual(self.service.requests(), [], "nothing is sent")
 
+    def test_an_over_long_token_is_no_token_and_nothing_is_saved(self):
+        (self.folder / "Config.ini").write_text(CONFIG, encoding="utf-8")
+        for length in (240, 1 << 20):
+            with self.subTest(length=length):
+                self.service.reset()
+                self.service.queue_reply(TOKEN_PATH, generated_token=length)
+                result = self.run_program("--recognize", str(self.folder / "text.png"))
+                self.assertEqual((result.returncode, result.stdout), (1, b""))
+                self.assertEqual(result.stderr.decode("utf-8"), "取得的token为空\n")
+                self.assertEqual([r["path"] for r in self.service.requests()], [TOKEN_PATH])
+                self.assertFalse((self.folder / "set.dat").exists())
+        # The longest token read whole is used and cached.
+        self.service.reset()
+        self.service.queue_reply(TOKEN_PATH, generated_token=239)
+        self.service.queue_reply(GENERAL, body='{"words_result":[{"words":"ok"}]}')
+        result = self.run_program("--recognize", str(self.folder / "text.png"))
+        self.assertEqual((result.returncode, result.stdout), (0, b"ok\n"), result.stderr)
+        token = self.service.requests()[1]["target"].split("access_token=", 1)[1]
+        self.assertEqual(len(token), 239)
+        self.assertTrue((self.folder / "set.dat").exists())
+
     def test_failures_give_the_message_and_a_failure_status(self):
         damaged = self.folder / "damaged.png"
         damaged.write_bytes((self.folder / "text.png").read_bytes()[:200])
