@@ -63,7 +63,16 @@ private:
 std::vector<std::string> RecognisePictureFile(const std::filesystem::path& file, int kind) {
     const PreviewBitmap picture = LoadPictureFileByContent(file);
     const Credentials credentials = LoadCredentials(SettingsFilePath());
-    std::string token = ReadTokenCache(TokenCachePath(), LocalSecondsNow()).value_or(std::string());
+    std::string token;
+    try {
+        token = ReadTokenCache(TokenCachePath(), LocalSecondsNow()).value_or(std::string());
+    } catch (const Error& error) {
+        // Without an AppID a damaged cache cannot matter: the built-in recogniser needs no
+        // token. With one, the cloud would need it: say which file to delete.
+        if (!credentials.appId.empty()) {
+            throw Error(DamagedTokenCacheMessage(TokenCachePath(), error.what()));
+        }
+    }
     if (UsesBuiltInEngine(token, credentials.appId)) {
         return LocalRecognizer().Recognise(picture);
     }

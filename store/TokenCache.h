@@ -29,4 +29,8 @@ void SaveTokenCache(const std::filesystem::path& file, std::string_view token, s
 // read) and the conversion error of a bad time. Never changes the file.
 std::optional<std::string> ReadTokenCache(const std::filesystem::path& file, std::int64_t now);
 
+// The message for a token cache that cannot be read where a token is needed: the reason
+// (ReadTokenCache's message), which file it is and that deleting it fetches a new token.
+std::string DamagedTokenCacheMessage(const std::filesystem::path& file, std::string_view reason);
+
 }  // namespace glyphwell

@@ -154,6 +154,37 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(len(token), 239)
         self.assertTrue((self.folder / "set.dat").exists())
 
+    def test_a_damaged_token_cache_is_skipped_by_the_built_in_recogniser_and_named_otherwise(self):
+        cache = self.folder / "set.dat"
+        damaged = {
+            "time not digits": (b"token=24.x\r\ntime=12abc\r\n", "'12abc' is not a valid integer value."),
+            "time missing": (b"token=24.x\r\n", "'' is not a valid integer value."),
+            "time past 2^63-1": (b"time=9223372036854775808\r\n",
+                                 "'9223372036854775808' is not a valid integer value."),
+            "over 64 KiB": (b"time=1\r\n" + b"x" * 65536, f'Cannot open file "{cache}". '
+                            "The file is larger than 64 KiB."),
+        }
+        for name, (content, reason) in damaged.items():
+            with self.subTest(damage=name, engine="built-in"):
+                (self.folder / "Config.ini").unlink(missing_ok=True)
+                cache.write_bytes(content)
+                self.assert_reads_the_text(self.folder / "text.png")
+            with self.subTest(damage=name, engine="cloud"):
+                (self.folder / "Config.ini").write_text(CONFIG, encoding="utf-8")
+                result = self.run_program("--recognize", str(self.folder / "text.png"))
+                self.assertEqual((result.returncode, result.stdout), (1, b""))
+                self.assertEqual(result.stderr.decode("utf-8"),
+                                 f'{reason} The token cache "{cache}" cannot be used: delete it '
+                                 "and a new token is fetched.\n")
+            self.assertEqual(cache.read_bytes(), content, "the file is left as it was")
+        self.assertEqual(self.service.requests(), [])
+        # Deleting it, as the message says, fetches a new token.
+        cache.unlink()
+        self.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
+        self.service.queue_reply(GENERAL, body='{"words_result":[{"words":"fresh"}]}')
+        result = self.run_program("--recognize", str(self.folder / "text.png"))
+        self.assertEqual((result.returncode, result.stdout), (0, b"fresh\n"), result.stderr)
+
     def test_failures_give_the_message_and_a_failure_status(self):
         damaged = self.folder / "damaged.png"
         damaged.write_bytes((self.folder / "text.png").read_bytes()[:200])
