@@ -30,10 +30,10 @@ TEST(ProtectedForm, OnlyOurProtectedBytesCount) {
         bool isProtected;
     } cases[] = {
         {"", false},
-        {std::string(ClearSecret), false},                    // valid base64 of 24 bytes
-        {"R1dQAQ==", false},                                  // the mark alone
-        {"R1dQAQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", true},   // mark, nonce, tag
-        {"R1dQAgAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", false},  // another version
+        {std::string(ClearSecret), false},                        // valid base64 of 24 bytes
+        {"R1dQAQ==", false},                                      // the mark alone
+        {"R1dQAQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=", true},   // mark, nonce, tag
+        {"R1dQAgAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=", false},  // another version
         {"24.6d5a1b.2592000.1572580800.282335", false},
         {"not base64 at all!", false},
     };
@@ -59,6 +59,7 @@ TEST_P(LostUserKey, StoredSecretIsRefusedAndStoredTokenDropped) {
     const std::filesystem::path key = UserKeyFile();
     std::filesystem::remove(key);
     GetParam().second(key);
+    const auto damaged = std::filesystem::symlink_status(key).type();
 
     const Credentials loaded = LoadCredentials(settings_);
     EXPECT_NE(loaded.secretKey, ClearSecret);
@@ -73,9 +74,7 @@ TEST_P(LostUserKey, StoredSecretIsRefusedAndStoredTokenDropped) {
                       "SecretKey=<secret key> in section [参数] of that file");
     }
     EXPECT_EQ(ReadTokenCache(cache_, 999), std::string());
-    EXPECT_FALSE(std::filesystem::exists(key) && std::filesystem::is_regular_file(key) &&
-                 std::filesystem::file_size(key) == UserKey::Size)
-        << "reading made no new key";
+    EXPECT_EQ(std::filesystem::symlink_status(key).type(), damaged) << "the key is left alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      [](const std::filesystem::path& key) {
                                          ASSERT_EQ(::mkfifo(key.c_str(), 0600), 0);
                                      })),
-    [](const auto& info) { return std::string(info.param.first); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.first); });
 
 TEST(ProtectedForm, ClearOrEmptySecretPasses) {
     RequireReadableSecretKey(ClearSecret, "Config.ini");
