@@ -105,7 +105,7 @@ std::string UsageText(std::string_view programName) {
 }
 
 int RunCommandLine(std::string_view programName, std::span<const std::string_view> arguments,
-                   std::ostream& out, std::ostream& err) {
+                   std::ostream& out, std::ostream& err, OutputTarget outTarget) {
     std::string problem;
     const std::optional<CommandLineRequest> request = ParseCommandLine(arguments, problem);
     if (!request) {
@@ -126,7 +126,7 @@ int RunCommandLine(std::string_view programName, std::span<const std::string_vie
     try {
         for (const std::string& line :
              RecognisePictureFile(Utf8Path(request->picture), request->kind)) {
-            out << line << "\n";
+            out << TextForOutput(line, outTarget) << "\n";
         }
         out.flush();
         return out ? 0 : 1;

@@ -3,7 +3,9 @@ would run it, with no display, beside the settings files of its own folder; the 
 recogniser when no keys are set (and nothing sent), the test service when they are."""
 
 import os
+import pty
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -184,6 +186,43 @@ class CommandLine(unittest.TestCase):
         self.service.queue_reply(GENERAL, body='{"words_result":[{"words":"fresh"}]}')
         result = self.run_program("--recognize", str(self.folder / "text.png"))
         self.assertEqual((result.returncode, result.stdout), (0, b"fresh\n"), result.stderr)
+
+    def test_control_characters_are_shown_on_a_terminal_and_kept_in_a_pipe(self):
+        (self.folder / "Config.ini").write_text(CONFIG, encoding="utf-8")
+        (self.folder / "set.dat").write_bytes(b"token=" + TOKEN.encode() + b"\r\ntime=99999999999\r\n")
+        words = "\x1b]0;owned\x07\x1b[2Jplain \u202etxt.exe\x00end\u0085"
+        reply = '{"words_result":[{"words":"%s"}]}' % words
+        self.service.set_default_reply(GENERAL, body=reply.encode("utf-8"))
+
+        piped = self.run_program("--recognize", str(self.folder / "text.png"))
+        self.assertEqual(piped.returncode, 0, piped.stderr)
+        self.assertEqual(piped.stdout, (words.replace("\x00", "") + "\n").encode("utf-8"))
+
+        controller, terminal = pty.openpty()
+        self.addCleanup(os.close, controller)
+        environment = {key: value for key, value in os.environ.items()
+                       if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        environment.update(self.service.environment())
+        program = subprocess.Popen([str(self.binary), "--recognize", str(self.folder / "text.png")],
+                                   cwd=self.folder, env=environment, stdout=terminal,
+                                   stderr=subprocess.PIPE)
+        os.close(terminal)
+        shown = b""
+        while True:  # until the program has closed its end of the terminal
+            ready, _, _ = select.select([controller], [], [], 60)
+            self.assertTrue(ready, "no output within 60 s")
+            try:
+                piece = os.read(controller, 65536)
+            except OSError:  # EIO: the other end is closed
+                break
+            if not piece:
+                break
+            shown += piece
+        self.assertEqual(program.wait(timeout=60), 0, program.stderr.read())
+        program.stderr.close()
+        # The terminal's own line discipline turns the line feed into CR LF.
+        self.assertEqual(shown.decode("utf-8"),
+                         "\\x1b]0;owned\\x07\\x1b[2Jplain \\u202etxt.exe\\x00end\\u0085\r\n")
 
     def test_failures_give_the_message_and_a_failure_status(self):
         damaged = self.folder / "damaged.png"
