@@ -14,8 +14,9 @@ namespace glyphwell {
 struct CommandLineRequest {
     enum class Action { Help, Version, Recognize };
     Action action = Action::Help;
-    std::string picture;  // for Recognize
-    int kind = 0;         // the recognition kind, 0..3 as in the window's list
+    std::string picture;   // for Recognize
+    int kind = 0;          // the recognition kind, 0..3 as in the window's list
+    bool verbose = false;  // name the engine used on standard error
 };
 
 // The request, or nothing with the reason in `problem` ("unknown option --x", ...).
@@ -27,8 +28,8 @@ std::string UsageText(std::string_view programName);
 
 // Runs the request of the arguments without a window: the recognised lines on `out` (UTF-8,
 // one a line, made safe for a terminal when `out` is one: TextForOutput) and 0; any failure's
-// message, as the window would report it, on `err` and a non-zero status (2 for arguments it
-// does not understand).
+// message, as the window would report it, on `err` and a non-zero status (2 for arguments it does
+// not understand).
 int RunCommandLine(std::string_view programName, std::span<const std::string_view> arguments,
                    std::ostream& out, std::ostream& err,
                    OutputTarget outTarget = OutputTarget::FileOrPipe);

@@ -156,37 +156,6 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(len(token), 239)
         self.assertTrue((self.folder / "set.dat").exists())
 
-    def test_a_damaged_token_cache_is_skipped_by_the_built_in_recogniser_and_named_otherwise(self):
-        cache = self.folder / "set.dat"
-        damaged = {
-            "time not digits": (b"token=24.x\r\ntime=12abc\r\n", "'12abc' is not a valid integer value."),
-            "time missing": (b"token=24.x\r\n", "'' is not a valid integer value."),
-            "time past 2^63-1": (b"time=9223372036854775808\r\n",
-                                 "'9223372036854775808' is not a valid integer value."),
-            "over 64 KiB": (b"time=1\r\n" + b"x" * 65536, f'Cannot open file "{cache}". '
-                            "The file is larger than 64 KiB."),
-        }
-        for name, (content, reason) in damaged.items():
-            with self.subTest(damage=name, engine="built-in"):
-                (self.folder / "Config.ini").unlink(missing_ok=True)
-                cache.write_bytes(content)
-                self.assert_reads_the_text(self.folder / "text.png")
-            with self.subTest(damage=name, engine="cloud"):
-                (self.folder / "Config.ini").write_text(CONFIG, encoding="utf-8")
-                result = self.run_program("--recognize", str(self.folder / "text.png"))
-                self.assertEqual((result.returncode, result.stdout), (1, b""))
-                self.assertEqual(result.stderr.decode("utf-8"),
-                                 f'{reason} The token cache "{cache}" cannot be used: delete it '
-                                 "and a new token is fetched.\n")
-            self.assertEqual(cache.read_bytes(), content, "the file is left as it was")
-        self.assertEqual(self.service.requests(), [])
-        # Deleting it, as the message says, fetches a new token.
-        cache.unlink()
-        self.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
-        self.service.queue_reply(GENERAL, body='{"words_result":[{"words":"fresh"}]}')
-        result = self.run_program("--recognize", str(self.folder / "text.png"))
-        self.assertEqual((result.returncode, result.stdout), (0, b"fresh\n"), result.stderr)
-
     def test_control_characters_are_shown_on_a_terminal_and_kept_in_a_pipe(self):
         (self.folder / "Config.ini").write_text(CONFIG, encoding="utf-8")
         (self.folder / "set.dat").write_bytes(b"token=" + TOKEN.encode() + b"\r\ntime=99999999999\r\n")
@@ -224,6 +193,37 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(shown.decode("utf-8"),
                          "\\x1b]0;owned\\x07\\x1b[2Jplain \\u202etxt.exe\\x00end\\u0085\r\n")
 
+    def test_a_damaged_token_cache_is_skipped_by_the_built_in_recogniser_and_named_otherwise(self):
+        cache = self.folder / "set.dat"
+        damaged = {
+            "time not digits": (b"token=24.x\r\ntime=12abc\r\n", "'12abc' is not a valid integer value."),
+            "time missing": (b"token=24.x\r\n", "'' is not a valid integer value."),
+            "time past 2^63-1": (b"time=9223372036854775808\r\n",
+                                 "'9223372036854775808' is not a valid integer value."),
+            "over 64 KiB": (b"time=1\r\n" + b"x" * 65536, f'Cannot open file "{cache}". '
+                            "The file is larger than 64 KiB."),
+        }
+        for name, (content, reason) in damaged.items():
+            with self.subTest(damage=name, engine="built-in"):
+                (self.folder / "Config.ini").unlink(missing_ok=True)
+                cache.write_bytes(content)
+                self.assert_reads_the_text(self.folder / "text.png")
+            with self.subTest(damage=name, engine="cloud"):
+                (self.folder / "Config.ini").write_text(CONFIG, encoding="utf-8")
+                result = self.run_program("--recognize", str(self.folder / "text.png"))
+                self.assertEqual((result.returncode, result.stdout), (1, b""))
+                self.assertEqual(result.stderr.decode("utf-8"),
+                                 f'{reason} The token cache "{cache}" cannot be used: delete it '
+                                 "and a new token is fetched.\n")
+            self.assertEqual(cache.read_bytes(), content, "the file is left as it was")
+        self.assertEqual(self.service.requests(), [])
+        # Deleting it, as the message says, fetches a new token.
+        cache.unlink()
+        self.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
+        self.service.queue_reply(GENERAL, body='{"words_result":[{"words":"fresh"}]}')
+        result = self.run_program("--recognize", str(self.folder / "text.png"))
+        self.assertEqual((result.returncode, result.stdout), (0, b"fresh\n"), result.stderr)
+
     def test_failures_give_the_message_and_a_failure_status(self):
         damaged = self.folder / "damaged.png"
         damaged.write_bytes((self.folder / "text.png").read_bytes()[:200])
@@ -251,6 +251,29 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn("请安装软件包 tesseract-ocr-chi-sim", result.stderr.decode("utf-8"))
 
+    def test_verbose_names_the_engine_and_why(self):
+        settings, cache = self.folder / "Config.ini", self.folder / "set.dat"
+        built_in = (f'engine: built-in recogniser (no AppID in "{settings}" and no token in '
+                    f'"{cache}")\n')
+        result = self.run_program("--recognize", str(self.folder / "text.png"), "--verbose")
+        self.assertEqual((result.returncode, result.stderr.decode("utf-8")), (0, built_in))
+        self.assertTrue(result.stdout)
+        # A Config.ini saved as UTF-16 is not read here: the note shows why no cloud was used.
+        settings.write_text(CONFIG, encoding="utf-16")
+        result = self.run_program("--recognize", str(self.folder / "text.png"), "-v")
+        self.assertEqual((result.returncode, result.stderr.decode("utf-8")), (0, built_in))
+        settings.write_text(CONFIG, encoding="utf-8")
+        self.service.queue_reply(GENERAL, body='{"words_result":[{"words":"x"}]}')
+        self.service.queue_reply(GENERAL, body='{"words_result":[{"words":"x"}]}')
+        host = self.service.environment()["GLYPHWELL_SERVICE_HOST"]
+        for cloud in (f'(AppID from "{settings}")', f'(token from "{cache}")'):
+            result = self.run_program("--verbose", "--recognize", str(self.folder / "text.png"))
+            self.assertEqual((result.returncode, result.stderr.decode("utf-8")),
+                             (0, f"engine: cloud service at {host} {cloud}\n"))
+        # Without it, nothing on standard error.
+        result = self.run_program("--recognize", str(self.folder / "text.png"))
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+
     def test_help_version_and_bad_arguments(self):
         result = self.run_program("--help")
         self.assertEqual(result.returncode, 0)
@@ -258,7 +281,7 @@ class CommandLine(unittest.TestCase):
         result = self.run_program("--version")
         self.assertEqual((result.returncode, result.stdout), (0, b"Glyphwell 1.04.20191101\n"))
         for arguments in (["--kind", "4", "--recognize", "x.png"], ["--recognize"], ["--frobnicate"],
-                          ["--kind", "1"]):
+                          ["--kind", "1"], ["--verbose"]):
             with self.subTest(arguments=arguments):
                 result = self.run_program(*arguments)
                 self.assertEqual(result.returncode, 2)
