@@ -12,6 +12,7 @@
 #include "service/RecognitionKinds.h"
 #include "ui/HandlerBinding.h"
 #include "ui/KindItemDelegate.h"
+#include "ui/MainWindowAccessibility.h"
 #include "ui/Unit1Places.h"
 #include "ui/Utf8QString.h"
 
@@ -59,6 +60,7 @@ void PlaceLabel(QLabel& label, QWidget& parent, const places::LabelPlace& place,
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    InstallMainWindowAccessibility();
     NameControls();
     BuildLayout();
     SetTabOrder();

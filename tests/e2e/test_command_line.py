@@ -8,26 +8,16 @@ import re
 import select
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 from pathlib import Path
 
 from PIL import Image
 
+from fixtures import (CAPTURE_LINES, CONFIG, GENERAL, HANDWRITING, TOKEN, TOKEN_PATH, accuracy, render,
+                      token_body)
 from harness import BINARY
-
-ROOT = Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(ROOT / "tests" / "localocr"))
-from make_corpus import CAPTURE_LINES, accuracy, render  # noqa: E402
-from ocr_service_client import OcrTestService  # noqa: E402
-
-TOKEN_PATH = "/oauth/2.0/token"
-GENERAL = "/rest/2.0/ocr/v1/general_basic"
-HANDWRITING = "/rest/2.0/ocr/v1/handwriting"
-TOKEN = "24.6d5a1bTokenForTests.2592000.1572580800.282335-17000000"
-CONFIG = "[参数]\r\nAppID=Ab3dEf6hIj9kLm2nOp5qRs8t\r\nSecretKey=Zy1xWv4uTs7rQp0oNm3lKj6iHg9fEd2c\r\n"
-LOCAL_FILES = None  # no Config.ini, no set.dat
+from ocr_service_client import OcrTestService
 
 
 class CommandLine(unittest.TestCase):
@@ -73,7 +63,7 @@ class CommandLine(unittest.TestCase):
 
     def test_with_keys_the_cloud_service_reads_it_and_the_token_is_cached(self):
         (self.folder / "Config.ini").write_text(CONFIG, encoding="utf-8")
-        self.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
+        self.service.queue_reply(TOKEN_PATH, body=token_body())
         self.service.queue_reply(HANDWRITING, body='{"words_result":[{"words":"第一行"},{"words":"two"}]}')
         result = self.run_program("--recognize", str(self.folder / "text.png"), "--kind", "3")
         self.assertEqual(result.returncode, 0, result.stderr.decode())
