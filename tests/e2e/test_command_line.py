@@ -214,6 +214,18 @@ class CommandLine(unittest.TestCase):
         result = self.run_program("--recognize", str(self.folder / "text.png"))
         self.assertEqual((result.returncode, result.stdout), (0, b"fresh\n"), result.stderr)
 
+    def test_a_token_reply_trickled_byte_by_byte_ends_at_its_deadline(self):
+        # One byte every 10 s never trips the 15 s read time-out; the 30 s deadline of the
+        # whole token request ends it, and nothing else is sent.
+        (self.folder / "Config.ini").write_text(CONFIG, encoding="utf-8")
+        self.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}',
+                                 trickle_bytes=1, trickle_ms=10000)
+        result = self.run_program("--recognize", str(self.folder / "text.png"))
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertIn("获取token出错,请联系客服", result.stderr.decode("utf-8"))
+        self.assertEqual([r["path"] for r in self.service.requests()], [TOKEN_PATH])
+        self.assertFalse((self.folder / "set.dat").exists())
+
     def test_failures_give_the_message_and_a_failure_status(self):
         damaged = self.folder / "damaged.png"
         damaged.write_bytes((self.folder / "text.png").read_bytes()[:200])
