@@ -133,7 +133,8 @@ class CommandLine(unittest.TestCase):
                 self.service.queue_reply(TOKEN_PATH, generated_token=length)
                 result = self.run_program("--recognize", str(self.folder / "text.png"))
                 self.assertEqual((result.returncode, result.stdout), (1, b""))
-                self.assertEqual(result.stderr.decode("utf-8"), "取得的token为空\n")
+                # The message of the window's box, with the period the error report adds.
+                self.assertEqual(result.stderr.decode("utf-8"), "取得的token为空.\n")
                 self.assertEqual([r["path"] for r in self.service.requests()], [TOKEN_PATH])
                 self.assertFalse((self.folder / "set.dat").exists())
         # The longest token read whole is used and cached.
