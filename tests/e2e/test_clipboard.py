@@ -135,11 +135,12 @@ class Paste(unittest.TestCase):
         self.access.press("粘贴图片")
         title, labels = self.access.wait_for_dialog()
         self.assertEqual(title, "Glyphwell")
-        self.assertIn("PNG image is too large (10000 × 10000 pixels).", labels)
+        self.assertIn("PNG image is too large (10000 × 10000 pixels)", labels)  # as a file says it
         self.access.close_dialog("OK")
-        _wait_until(lambda: not self.access.dialogs(), 10, what="the report to close")
+        wait_until(lambda: not self.access.dialogs(), 10, what="the report to close")
         self.assertEqual(self.shown_picture(), before)
         self.assertIsNone(self.program.process.poll())
+
 
 if __name__ == "__main__":
     unittest.main()
