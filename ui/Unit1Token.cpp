@@ -6,11 +6,11 @@
 #include "store/Credentials.h"
 #include "store/LocalClock.h"
 #include "store/TokenCache.h"
-#include "ui/BlockingCall.h"
 #include "ui/BusyCursor.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"
 #include "ui/Utf8QString.h"
+#include "ui/WithoutInput.h"
 
 // The access token request: Button_GetTokenClick.
 namespace glyphwell {
@@ -23,7 +23,7 @@ void TForm1::Button_GetTokenClick() {
     // A secret key that can no longer be unprotected is not sent: its message ends the press.
     RequireReadableSecretKey(Edit_SecretKey.text().toStdString(), ConfigPath);
     SetStatusText(QStringLiteral("正在获取token请稍候..."));
-    QApplication::processEvents();
+    QApplication::processEvents();  // paint it before the request (WithoutInput.h)
     const BusyCursor busy;
 
     std::optional<std::string> token;

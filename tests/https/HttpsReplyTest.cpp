@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "service/ExchangeMessages.h"
-#include "service/Utf8.h"
 #include "tests/https/ExchangeFixtures.h"
 #include "tests/https/SocketErrorNumbers.h"
 

@@ -30,7 +30,7 @@ QT_FREE = {"common", "store", "imaging", "service", "localocr"}
 # Qt-free files inside folders that otherwise use Qt.
 QT_FREE_FILES = {
     f"{name}{suffix}"
-    for name in ("app/CommandLine", "app/ScriptRecognition", "capture/CaptureBitmap",
+    for name in ("app/CommandLine", "app/RecognisePictureFile", "capture/CaptureBitmap",
                  "capture/DesktopLayout", "capture/MonitorGeometry", "capture/ScreenSource",
                  "capture/SelectionLogic")
     for suffix in (".cpp", ".h")
