@@ -21,7 +21,7 @@ void TForm1::Button_GetTokenClick() {
         return;
     }
     // A secret key that can no longer be unprotected is not sent: its message ends the press.
-    RequireReadableSecretKey(Edit_SecretKey.text().toStdString(), ConfigPath);
+    RequireReadableSecretKey(Edit_SecretKey.text().toStdString(), SettingsFilePath());
     SetStatusText(QStringLiteral("正在获取token请稍候..."));
     QApplication::processEvents();  // paint it before the request (WithoutInput.h)
     const BusyCursor busy;
