@@ -16,6 +16,9 @@ void RequireRecognisableSize(std::int64_t width, std::int64_t height) {
     if (width * height > MaxRecognitionPixels) {
         throw Error(PictureTooLargeMessage(width, height));
     }
+    if (width > MaxRecognitionSide || height > MaxRecognitionSide) {
+        throw Error(PictureTooLongMessage(width, height, MaxRecognitionSide));
+    }
 }
 
 struct SinkResult {

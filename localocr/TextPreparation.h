@@ -10,6 +10,14 @@ namespace glyphwell {
 // time and memory grow with the area, and no screen holds more (50 million pixels).
 inline constexpr std::int64_t MaxRecognitionPixels = 50'000'000;
 
+// Nor pictures with a side longer than this: a stripe is as costly as it is long, and no
+// screen is that wide.
+inline constexpr std::int32_t MaxRecognitionSide = 32'000;
+
+// The longest side Tesseract takes (its page coordinates are 16-bit): the prepared picture,
+// upscaled and with its margin, stays within it.
+inline constexpr std::int32_t MaxEngineSide = 32'767;
+
 struct PreparationSteps {
     bool darkOnLight = true;  // invert a picture whose background is dark
     bool upscaleSmallText = true;

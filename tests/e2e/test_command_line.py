@@ -233,10 +233,13 @@ class CommandLine(unittest.TestCase):
         missing = self.folder / "missing.png"
         not_a_picture = self.folder / "notes.png"
         not_a_picture.write_text("hello", encoding="ascii")
+        stripe = self.folder / "stripe.png"
+        Image.new("1", (50000, 1000), 1).save(stripe)
         cases = [
             (damaged, "PNG"),
             (missing, f'Cannot open file "{missing}"'),
             (not_a_picture, "Not a JPEG, PNG, GIF or BMP file: starts with 0x68 0x65"),
+            (stripe, "图片过长（50000×1000），本地识别每边最多处理 32000 像素"),
         ]
         for picture, message in cases:
             with self.subTest(picture=picture.name):
