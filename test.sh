@@ -5,6 +5,7 @@
 set -eu
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/tools/install-deps.sh" "$root/tools/deps-run.txt" "$root/tools/deps-test.txt"
+"$root/tools/fetch-models.sh"
 "$root/tools/build.sh" -DGLYPHWELL_BUILD_TESTS=ON -DGLYPHWELL_BUILD_BENCHMARKS=ON \
     -DGLYPHWELL_WERROR=ON
 cd "$root/build"

@@ -249,13 +249,17 @@ class CommandLine(unittest.TestCase):
                 self.assertIn(message, result.stderr.decode("utf-8"))
         self.assertEqual(self.service.requests(), [])
 
-    def test_missing_language_data_names_the_package(self):
-        empty = self.folder / "tessdata"
-        empty.mkdir()
-        result = self.run_program("--recognize", str(self.folder / "text.png"),
-                                  env={"TESSDATA_PREFIX": str(empty)})
-        self.assertEqual(result.returncode, 1)
-        self.assertIn("请安装软件包 tesseract-ocr-chi-sim", result.stderr.decode("utf-8"))
+    def test_damaged_models_beside_the_program_name_the_command_that_brings_them(self):
+        # Models beside the program come before the build tree's.
+        models = self.folder / "models"
+        models.mkdir()
+        for name in ("ch_PP-OCRv4_det_infer.onnx", "ch_PP-OCRv4_rec_infer.onnx",
+                     "ppocr_keys_v1.txt"):
+            (models / name).write_text("not a model", encoding="ascii")
+        result = self.run_program("--recognize", str(self.folder / "text.png"))
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertIn(f"本地识别引擎无法读取模型（{models}），请运行 tools/fetch-models.sh 并重新构建。",
+                      result.stderr.decode("utf-8"))
 
     def test_verbose_names_the_engine_and_why(self):
         settings, cache = self.folder / "Config.ini", self.folder / "set.dat"
