@@ -198,8 +198,8 @@ void BM_DensePage(benchmark::State& state) {
     state.counters["kept_growth_MiB"] = keptGrowth / MiB;
 }
 
-// One pass of the detector on the largest pictures allowed (50 million pixels): a square
-// and a stripe, scaled down to the detector's area as a press does.
+// One pass of the detector on the largest pictures allowed (50 million pixels, 32000 on a
+// side): a square and a stripe, scaled down to the detector's area as a press does.
 void BM_LargestDetection(benchmark::State& state) {
     cv::Mat picture(static_cast<int>(state.range(1)), static_cast<int>(state.range(0)), CV_8UC3,
                     cv::Scalar::all(255));
@@ -244,7 +244,7 @@ BENCHMARK(BM_LargestDetection)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->Args({7071, 7071})
-    ->Args({50000, 1000});
+    ->Args({32000, 1562});
 BENCHMARK(BM_WidestLinePass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DensePage)
     ->UseManualTime()

@@ -160,9 +160,7 @@ TEST_F(LocalRecognition, AStripeLongerThanTheLongestSideIsRefusedWithItsReason) 
     }
 }
 
-// Off while the engine ends the process inside OpenCV's DNN module for pictures 10000 or
-// more pixels wide (10000 × 60, 16000 × 60, 11520 × 2160 all do; 9000 × 60 does not).
-TEST_F(LocalRecognition, DISABLED_AStripeUpToTheLongestSideIsRead) {
+TEST_F(LocalRecognition, AStripeUpToTheLongestSideIsRead) {
     // A word-sized block at each end of a 32000-pixel stripe.
     PreviewBitmap stripe = PreviewBitmap::White32(32'000, 60);
     for (int y = 20; y < 40; ++y) {
