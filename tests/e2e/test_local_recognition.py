@@ -59,7 +59,7 @@ class LocalRecognition(unittest.TestCase):
         session.wait_idle()
         self.assertEqual(session.result_text(), "")
         # The next press is read as ever.
-        capture_text(session)
+        session.paste(render(CAPTURE_LINES, 14, "light", 600, 200))
         session.recognise()
         session.wait_for_status(LOCAL_DONE, timeout=60)
         self.assertGreaterEqual(accuracy(session.result_text().splitlines(), CAPTURE_LINES), 0.95)
