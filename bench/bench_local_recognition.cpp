@@ -246,10 +246,11 @@ BENCHMARK(BM_LargestDetection)
     ->Args({7071, 7071})
     ->Args({32000, 1562});
 BENCHMARK(BM_WidestLinePass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Two presses each: what the second keeps shows whether timed-out presses add up.
 BENCHMARK(BM_DensePage)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
+    ->Iterations(2)
     ->Arg(1500)
     ->Arg(3000);
 

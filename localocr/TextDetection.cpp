@@ -112,8 +112,8 @@ TextDetector::TextDetector(const std::filesystem::path& model)
     // -> its output.
     const std::vector<std::string> names = net_.getLayerNames();
     CV_Assert(names.size() >= 4);
-    const std::string& last = names[names.size() - 3];
-    const cv::Ptr<cv::dnn::Layer> upscale = net_.getLayer(last);
+    const std::string& upscaleName = names[names.size() - 3];
+    const cv::Ptr<cv::dnn::Layer> upscale = net_.getLayer(upscaleName);
     const auto* convolution = dynamic_cast<const cv::dnn::BaseConvolutionLayer*>(upscale.get());
     CV_Assert(convolution != nullptr && upscale->type == "Deconvolution");
     CV_Assert(convolution->kernel_size == std::vector<std::size_t>({2, 2}));
@@ -126,7 +126,8 @@ TextDetector::TextDetector(const std::filesystem::path& model)
     CV_Assert(upscale->blobs.size() == 2 && upscale->blobs[0].dims == 4 &&
               upscale->blobs[0].size[1] == 1 && upscale->blobs[0].size[2] == 2 &&
               upscale->blobs[0].size[3] == 2 && upscale->blobs[1].total() == 1);
-    const std::vector<cv::Ptr<cv::dnn::Layer>> inputs = net_.getLayerInputs(net_.getLayerId(last));
+    const std::vector<cv::Ptr<cv::dnn::Layer>> inputs =
+        net_.getLayerInputs(net_.getLayerId(upscaleName));
     CV_Assert(inputs.size() == 1);
     features_ = inputs.front()->name;
     weights_ = upscale->blobs[0].clone();
