@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "service/RecognitionPayload.h"
-#include "tests/imaging/RandomBytes.h"
 #include "tests/support/BitmapFileWriter.h"
 #include "tests/support/PythonOracle.h"
+#include "tests/support/RandomBytes.h"
 #include "tests/support/RecognitionBody.h"
 
 namespace glyphwell {

@@ -9,9 +9,9 @@
 #include "imaging/JpegFileWriter.h"
 #include "imaging/PngFileWriter.h"
 #include "service/RecognitionPayload.h"
-#include "tests/imaging/RandomBytes.h"
 #include "tests/support/BitmapFileWriter.h"
 #include "tests/support/PythonOracle.h"
+#include "tests/support/RandomBytes.h"
 
 namespace glyphwell {
 namespace {

@@ -11,11 +11,11 @@
 #include "imaging/Base64LineFeeder.h"
 #include "service/RecognitionPayload.h"
 #include "service/RecognitionPayloadLines.h"
-#include "tests/imaging/RandomBytes.h"
 #include "tests/support/Base64.h"
 #include "tests/support/Base64Lines.h"
 #include "tests/support/BitmapFileWriter.h"
 #include "tests/support/ImagePayload.h"
+#include "tests/support/RandomBytes.h"
 #include "tests/support/RecognitionBody.h"
 
 namespace glyphwell {

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "common/Errors.h"
-#include "tests/imaging_decoders/TestPictures.h"
+#include "tests/imaging/decoders/TestPictures.h"
 #include "tests/support/TemporaryFolder.h"
 #include "ui/Unit1.h"
 

@@ -9,14 +9,14 @@
 #include "imaging/GifDecoder.h"
 #include "imaging/JpegDecoder.h"
 #include "imaging/PngDecoder.h"
-#include "tests/imaging_decoders/TestPictures.h"
+#include "tests/imaging/decoders/TestPictures.h"
 
 namespace glyphwell {
 namespace {
 
 TEST(CrashRegression, EveryDecoderSurvivesEveryFixture) {
     const std::filesystem::path folder =
-        std::filesystem::path(GLYPHWELL_SOURCE_DIR) / "tests/imaging_decoders/fixtures";
+        std::filesystem::path(GLYPHWELL_SOURCE_DIR) / "tests/imaging/decoders/fixtures";
     ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
     int fixtures = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {

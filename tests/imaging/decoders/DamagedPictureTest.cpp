@@ -9,7 +9,7 @@
 #include "imaging/JpegDecoder.h"
 #include "imaging/PictureFile.h"
 #include "imaging/PngDecoder.h"
-#include "tests/imaging_decoders/TestPictures.h"
+#include "tests/imaging/decoders/TestPictures.h"
 #include "tests/support/ProcessEnvironment.h"
 #include "tests/support/TestNames.h"
 

@@ -10,7 +10,7 @@
 #include "imaging/GifDecoder.h"
 #include "imaging/JpegDecoder.h"
 #include "imaging/PngDecoder.h"
-#include "tests/imaging_decoders/TestPictures.h"
+#include "tests/imaging/decoders/TestPictures.h"
 #include "tests/support/TestNames.h"
 
 namespace glyphwell {

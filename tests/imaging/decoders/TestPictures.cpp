@@ -1,4 +1,4 @@
-#include "tests/imaging_decoders/TestPictures.h"
+#include "tests/imaging/decoders/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ public:
             return;
         }
         const std::string command = std::string(GLYPHWELL_PYTHON) + " '" + GLYPHWELL_SOURCE_DIR +
-                                    "/tests/imaging_decoders/make_pictures.py' '" +
+                                    "/tests/imaging/decoders/make_pictures.py' '" +
                                     folder_.Path().string() + "'";
         if (std::system(command.c_str()) != 0) {
             throw std::runtime_error("make_pictures.py failed");
@@ -60,7 +60,7 @@ std::vector<std::uint8_t> PictureBytes(std::string_view name) {
 }
 
 std::vector<std::uint8_t> FixtureBytes(std::string_view name) {
-    return ReadAll(std::filesystem::path(GLYPHWELL_SOURCE_DIR) / "tests/imaging_decoders/fixtures" /
+    return ReadAll(std::filesystem::path(GLYPHWELL_SOURCE_DIR) / "tests/imaging/decoders/fixtures" /
                    name);
 }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "service/ExchangeMessages.h"
-#include "tests/https/ExchangeFixtures.h"
-#include "tests/https/LocalListeners.h"
-#include "tests/https/SocketErrorNumbers.h"
+#include "tests/service/https/ExchangeFixtures.h"
+#include "tests/service/https/LocalListeners.h"
+#include "tests/service/https/SocketErrorNumbers.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace glyphwell::testing {

@@ -8,7 +8,7 @@
 
 #include "service/ExchangeAbandon.h"
 #include "service/ExchangeMessages.h"
-#include "tests/https/ExchangeFixtures.h"
+#include "tests/service/https/ExchangeFixtures.h"
 
 namespace glyphwell::testing {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "service/ExchangeMessages.h"
 #include "service/Utf8.h"
-#include "tests/https/ExchangeFixtures.h"
-#include "tests/https/SocketErrorNumbers.h"
+#include "tests/service/https/ExchangeFixtures.h"
+#include "tests/service/https/SocketErrorNumbers.h"
 
 namespace glyphwell::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/https/ExchangeFixtures.h"
+#include "tests/service/https/ExchangeFixtures.h"
 
 namespace glyphwell::testing {
 namespace {

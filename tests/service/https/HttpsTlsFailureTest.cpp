@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "service/ExchangeMessages.h"
-#include "tests/https/ExchangeFixtures.h"
-#include "tests/https/OpensslServer.h"
+#include "tests/service/https/ExchangeFixtures.h"
+#include "tests/service/https/OpensslServer.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TestCertificates.h"
 

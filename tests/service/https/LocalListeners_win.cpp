@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/https/LocalListeners.h"
+#include "tests/service/https/LocalListeners.h"
 
 namespace glyphwell::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/https/OpensslServer.h"
+#include "tests/service/https/OpensslServer.h"
 
 #include <stdexcept>
 

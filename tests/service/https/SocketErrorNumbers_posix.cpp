@@ -1,6 +1,6 @@
 #include <cerrno>
 
-#include "tests/https/SocketErrorNumbers.h"
+#include "tests/service/https/SocketErrorNumbers.h"
 
 namespace glyphwell::testing {
 

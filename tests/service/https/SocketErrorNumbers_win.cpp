@@ -1,6 +1,6 @@
 #include <winsock2.h>
 
-#include "tests/https/SocketErrorNumbers.h"
+#include "tests/service/https/SocketErrorNumbers.h"
 
 namespace glyphwell::testing {
 
