@@ -20,10 +20,8 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    generator=""
-    if command -v ninja >/dev/null 2>&1; then
-        generator="-G Ninja"
-    fi
+    . "$root/tools/cmake-generator.sh"
+    generator=$(cmake_generator "$build")
     # shellcheck disable=SC2086
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" $generator \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHWELL_FUZZ_ONLY=ON \
