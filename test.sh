@@ -9,6 +9,7 @@
 set -eu
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/tools/install-deps.sh" "$root/tools/deps-run.txt" "$root/tools/deps-test.txt"
+"$root/tools/fetch-models.sh"
 "$root/tools/build.sh" -DGLYPHWELL_BUILD_TESTS=ON -DGLYPHWELL_BUILD_BENCHMARKS=ON \
     -DGLYPHWELL_WERROR=ON
 
@@ -42,7 +43,7 @@ fuzz_seconds=20
 status=0
 "$root/tools/fuzz.sh" "$fuzz_seconds" || status=$?
 case $status in
-    0) echo "test.sh: fuzzing passed (jpeg, png and gif decoders, $fuzz_seconds s each)" ;;
+    0) echo "test.sh: fuzzing passed (every picture decoder, $fuzz_seconds s each)" ;;
     77) echo "test.sh: fuzzing skipped (clang++ is not installed)" ;;
     *)
         echo "test.sh: fuzzing FAILED"

@@ -4,7 +4,7 @@
 #include <exception>
 #include <vector>
 
-#include "app/ScriptRecognition.h"
+#include "app/RecognisePictureFile.h"
 #include "common/ErrorText.h"
 #include "common/FileMessages.h"
 #include "common/ProductSettings.h"

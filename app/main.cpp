@@ -1,5 +1,6 @@
 #include <QIcon>
 
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "ui/Unit1.h"
 #include "ui/Utf8QString.h"
 #include "ui/WindowPlacement.h"
+#include "ui/WithoutInput.h"
 
 using namespace glyphwell;
 
@@ -45,6 +47,10 @@ int main(int argc, char** argv) {
     int qtArgc = 1;  // Qt sees the program name only
     char* qtArgv[] = {argv[0], nullptr};
     GlyphwellApplication application(qtArgc, qtArgv);
+    // A worker still busy a second after the window closed ends with the process, at once:
+    // it may still be reading the window's data, and nothing it does is half-written (files
+    // are replaced whole, and only after a complete reply).
+    SetAbandonedWorkerHandler([] { std::_Exit(0); });
     application.setApplicationName(Utf8(settings::ProductName));
     application.setWindowIcon(QIcon(QStringLiteral(":/icons/glyphwell.png")));
     // Message boxes and the file dialog are Qt's own, so the style reaches them too.

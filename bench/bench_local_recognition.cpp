@@ -1,26 +1,31 @@
-// A second local recognition of a 600x200 capture of four text lines (the engine already
-// started by the first), against the tesseract command line on the same PNG file, which
-// starts its engine anew every time. The goal is local / command line ≤ 0.5; the ratio of
-// the two means of this run is printed at the end.
+// The built-in recogniser on a 600x200 capture of four lines of 14 px text: the first press
+// (the module opened, the models read), the second press (goal: at most 0.8 s), the peak
+// resident growth of each (goal: at most 150 MB), the time to read the models, and the
+// detector's and the recogniser's time for one line.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/resource.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <opencv2/imgproc.hpp>
 #include "imaging/PictureFile.h"
+#include "localocr/ColourPicture.h"
+#include "localocr/DetectedBoxes.h"
+#include "localocr/LineRecognition.h"
 #include "localocr/LocalRecognizer.h"
+#include "localocr/ModelFolder.h"
+#include "localocr/PpocrEngine.h"
+#include "localocr/TextDetection.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TemporaryFolder.h"
 
-extern char** environ;
-
 namespace {
+
+constexpr double MiB = 1024.0 * 1024.0;
 
 struct Fixture {
     glyphwell::testing::TemporaryFolder folder;
@@ -40,67 +45,129 @@ const Fixture& TheFixture() {
     return fixture;
 }
 
-double localSeconds = 0;
-double commandLineSeconds = 0;
+// A field of /proc/self/status (VmRSS, VmHWM), in bytes.
+double StatusBytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(field + ":")) {
+            return std::stod(line.substr(field.size() + 1)) * 1024.0;
+        }
+    }
+    return 0;
+}
+
+// Writing 5 to clear_refs starts the peak resident size afresh from the present size.
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The process's processor time so far, all threads, user and system, in seconds: on a busy
+// machine it says more than the wall-clock time.
+double ProcessorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 double Seconds(std::chrono::steady_clock::duration elapsed) {
     return std::chrono::duration<double>(elapsed).count();
 }
 
-void BM_SecondLocalRecognition(benchmark::State& state) {
-    const Fixture& fixture = TheFixture();
-    const glyphwell::LocalRecognizer recognizer;
-    recognizer.Recognise(fixture.picture);  // the first press opens the module
-    double total = 0;
-    for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(recognizer.Recognise(fixture.picture));
-        const double seconds = Seconds(std::chrono::steady_clock::now() - begin);
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    localSeconds = total / static_cast<double>(state.iterations());
+const glyphwell::LocalRecognizer& Recognizer() {
+    static const glyphwell::LocalRecognizer recognizer;  // the module, opened as the program does
+    return recognizer;
 }
 
-void BM_TesseractCommandLine(benchmark::State& state) {
+// One press through the module, timed, with its peak resident growth.
+void Press(benchmark::State& state) {
     const Fixture& fixture = TheFixture();
-    const std::string png = fixture.png.string();
-    std::vector<const char*> argv{"tesseract", png.c_str(), "-", "-l", "chi_sim+eng", nullptr};
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    double total = 0;
+    double peakGrowth = 0;
+    double processor = 0;
+    std::size_t lines = 0;
     for (auto _ : state) {
+        ResetPeak();
+        const double before = StatusBytes("VmRSS");
+        const double processorBefore = ProcessorSeconds();
         const auto begin = std::chrono::steady_clock::now();
-        pid_t child = 0;
-        int status = 0;
-        if (posix_spawnp(&child, "tesseract", &quiet, nullptr, const_cast<char**>(argv.data()),
-                         environ) != 0 ||
-            waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the tesseract command line failed");
-            break;
-        }
-        const double seconds = Seconds(std::chrono::steady_clock::now() - begin);
-        state.SetIterationTime(seconds);
-        total += seconds;
+        lines = Recognizer().Recognise(fixture.picture).size();
+        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - begin));
+        processor += ProcessorSeconds() - processorBefore;
+        peakGrowth = std::max(peakGrowth, StatusBytes("VmHWM") - before);
     }
-    posix_spawn_file_actions_destroy(&quiet);
-    commandLineSeconds = total / static_cast<double>(state.iterations());
+    state.counters["peak_growth_MiB"] = peakGrowth / MiB;
+    state.counters["processor_s"] = processor / static_cast<double>(state.iterations());
+    state.counters["lines"] = static_cast<double>(lines);
 }
 
-BENCHMARK(BM_TesseractCommandLine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SecondLocalRecognition)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_FirstPress(benchmark::State& state) {
+    Press(state);
+}
+
+void BM_SecondPress(benchmark::State& state) {
+    Recognizer().Recognise(TheFixture().picture);
+    Press(state);
+}
+
+glyphwell::PpocrEngine& LinkedEngine() {
+    static glyphwell::PpocrEngine engine(
+        glyphwell::FindModelFolder(glyphwell::ModelFolderCandidates()));
+    return engine;
+}
+
+void BM_ModelLoad(benchmark::State& state) {
+    const std::filesystem::path folder =
+        glyphwell::FindModelFolder(glyphwell::ModelFolderCandidates());
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        const glyphwell::PpocrEngine engine(folder);
+        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - begin));
+    }
+}
+
+cv::Mat CaptureBgr() {
+    glyphwell::ColourPicture colour = glyphwell::ToColourOnWhite(TheFixture().picture);
+    return cv::Mat(colour.height, colour.width, CV_8UC3, colour.pixels.data()).clone();
+}
+
+void BM_Detection(benchmark::State& state) {
+    const glyphwell::DetectionPicture picture = glyphwell::ForDetection(CaptureBgr());
+    const cv::Mat blob = glyphwell::DetectionBlob(picture.input);
+    LinkedEngine().Detector().ProbabilityMap(blob);
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(
+            glyphwell::BoxesOnMap(LinkedEngine().Detector().ProbabilityMap(blob)));
+        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - begin));
+    }
+}
+
+void BM_OneLine(benchmark::State& state) {
+    glyphwell::PpocrEngine& engine = LinkedEngine();
+    const glyphwell::DetectionPicture picture = glyphwell::ForDetection(CaptureBgr());
+    const std::vector<cv::RotatedRect> boxes = glyphwell::BoxesOnMap(
+        engine.Detector().ProbabilityMap(glyphwell::DetectionBlob(picture.input)));
+    if (boxes.empty()) {
+        state.SkipWithError("no line found");
+        return;
+    }
+    const cv::Mat line = glyphwell::CropLine(picture.padded, boxes.front());
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(engine.ReadLine(engine.Recogniser(), line));
+        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - begin));
+    }
+    state.counters["line_width"] = line.cols;
+    state.counters["line_height"] = line.rows;
+}
+
+BENCHMARK(BM_FirstPress)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SecondPress)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ModelLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Detection)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OneLine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (localSeconds > 0 && commandLineSeconds > 0) {
-        std::printf("second local recognition / tesseract command line = %.2f (goal <= 0.50)\n",
-                    localSeconds / commandLineSeconds);
-    }
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -21,7 +21,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 
-from harness import Accessibility, Program, XvfbDisplay, _wait_until  # noqa: E402
+from harness import Accessibility, Program, XvfbDisplay, wait_until  # noqa: E402
 from wayland_desktop import WaylandDesktop, WaylandProgram  # noqa: E402
 
 BUTTON = "区域截图"
@@ -52,7 +52,7 @@ def x11_rounds(rounds):
                 shown = poll_until(lambda: program.windows("^LayeredWindow$"))
                 times.append(shown - start)
                 display.xdotool("key", "Escape")
-                _wait_until(lambda: not program.windows("^LayeredWindow$") and program.windows("^Glyphwell"),
+                wait_until(lambda: not program.windows("^LayeredWindow$") and program.windows("^Glyphwell"),
                             10, what="the main window")
                 time.sleep(0.5)
     return times
@@ -71,7 +71,7 @@ def wayland_rounds(rounds):
                 shown = poll_until(program.overlays)
                 times.append(shown - start)
                 keys.key(1)  # Esc
-                _wait_until(lambda: not program.overlays() and program.main_window(), 10,
+                wait_until(lambda: not program.overlays() and program.main_window(), 10,
                             what="the main window")
                 time.sleep(0.5)
     return times

@@ -70,8 +70,9 @@ TfrmLayered::TfrmLayered(SelectionStart& selection, QWidget* parent,
 TfrmLayered::~TfrmLayered() = default;
 
 void TfrmLayered::FormCreate() {
-    // The overlay is a tool window, so it never has a taskbar button of its own and the
-    // application's taskbar entry stays as it is; nothing to switch here.
+    // The overlay is a tool window (Qt::Tool): on Windows it gets no taskbar button, on X11
+    // it is a utility window transient for the program's own. The main window is hidden
+    // while an overlay is shown (Unit1Capture.cpp), and its taskbar entry with it.
     const MonitorLayout layout = CurrentMonitorLayout();  // one read serves both sums
     area_ = {0, 0, TotalMonitorWidth(layout.primary, layout.monitors),
              MaxMonitorHeight(layout.primary, layout.monitors)};
@@ -210,16 +211,6 @@ void TfrmLayered::paintEvent(QPaintEvent* event) {
     const qreal ratio = devicePixelRatioF();
     painter.scale(1.0 / ratio, 1.0 / ratio);
     backdrop_->Paint(painter, ScaledOutward(event->region(), ratio), shownSelection_);
-}
-
-std::int32_t TotalMonitorWidth() {
-    const MonitorLayout layout = CurrentMonitorLayout();
-    return TotalMonitorWidth(layout.primary, layout.monitors);
-}
-
-std::int32_t MaxMonitorHeight() {
-    const MonitorLayout layout = CurrentMonitorLayout();
-    return MaxMonitorHeight(layout.primary, layout.monitors);
 }
 
 }  // namespace glyphwell

@@ -85,10 +85,4 @@ private:
     bool escapeDown_ = false;
 };
 
-// The overlay's width: the primary display's width plus the widths of the monitors after
-// the first in the system's list. Physical pixels.
-[[nodiscard]] std::int32_t TotalMonitorWidth();
-// The overlay's height: the tallest of the primary display and those monitors.
-[[nodiscard]] std::int32_t MaxMonitorHeight();
-
 }  // namespace glyphwell

@@ -6,6 +6,8 @@
 namespace glyphwell::settings {
 
 inline constexpr std::string_view ProductName = "Glyphwell";  // title, caption, instance lock
+// Names this program to the maker's update page: the update link (软件更新) sends it
+// directly followed by the version ("?v=Quillon1.04.20191101").
 inline constexpr std::string_view SoftwareIdentifier = "Quillon";
 inline constexpr std::string_view VersionText = "1.04.20191101";
 inline constexpr std::string_view StyleName = "Sapphire Kamri";

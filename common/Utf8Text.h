@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+// Text to and from UTF-8, without Qt: what every layer needs to check, decode or build
+// the program's UTF-8 text.
 namespace glyphwell {
 
 // The length of the well-formed UTF-8 sequence at the start of the bytes (shortest form,
@@ -22,5 +24,15 @@ std::u16string Utf16FromUtf8(std::string_view text);
 
 // Appends the UTF-8 form of a code point (which the caller keeps at most U+10FFFF).
 void AppendUtf8(std::string& out, char32_t code);
+
+// The bytes as UTF-8, each byte that starts no well-formed sequence replaced by U+FFFD.
+std::string Utf8Lossy(std::string_view bytes);
+
+// Each byte taken as the character of the same value.
+std::string Latin1ToUtf8(std::string_view bytes);
+
+// UTF-16 code units, two bytes each, to UTF-8; a lone surrogate becomes U+FFFD, an odd
+// last byte is dropped.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
 
 }  // namespace glyphwell

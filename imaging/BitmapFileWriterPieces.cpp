@@ -5,12 +5,14 @@
 #include <limits>
 #include <stdexcept>
 
+#include "imaging/BitmapFileLayout.h"
+
 namespace glyphwell {
 namespace {
 
-constexpr std::size_t FileHeaderSize = 14;
-constexpr std::size_t InfoHeaderSize = 40;
-constexpr std::size_t MasksSize = 12;
+using bitmap_file::FileHeaderSize;
+using bitmap_file::InfoHeaderSize;
+using bitmap_file::MasksSize;
 
 bool IsSupportedDepth(std::uint16_t bits) {
     return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;

@@ -1,13 +1,13 @@
 #include "imaging/PictureFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
 #include <new>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "common/BoundedFile.h"
 #include "common/Errors.h"
 #include "common/FileMessages.h"
 #include "imaging/BmpDecoder.h"
@@ -19,74 +19,52 @@
 namespace glyphwell {
 namespace {
 
-[[noreturn]] void ThrowCannotOpen(const std::filesystem::path& fullPath, std::error_code reason) {
-    throw Error(CannotOpenFileMessage(fullPath, reason.message()));
-}
-
-std::error_code LastSystemError() {
-    const int code = errno;
-    return std::error_code(code != 0 ? code : EIO, std::generic_category());
-}
-
-std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& file) {
+std::filesystem::path FullPath(const std::filesystem::path& file) {
     std::error_code error;
     std::filesystem::path fullPath = std::filesystem::absolute(file, error);
-    if (error) {
-        fullPath = file;
+    return error ? file : fullPath;
+}
+
+std::string CannotOpenMessage(const std::filesystem::path& fullPath, std::errc reason) {
+    return CannotOpenFileMessage(fullPath, std::make_error_code(reason).message());
+}
+
+// Pictures name their full path and give the system's reason in the C runtime's words.
+std::string PictureReadMessage(const std::filesystem::path& file, const FileReadFailure& failure) {
+    const std::filesystem::path fullPath = FullPath(file);
+    switch (failure.cause) {
+        case FileReadFailure::Cause::SystemCall:
+            return CannotOpenFileMessage(
+                fullPath, std::generic_category().message(failure.system.runtimeCode));
+        case FileReadFailure::Cause::NotARegularFile:
+            return CannotOpenMessage(fullPath, std::errc::invalid_argument);
+        case FileReadFailure::Cause::LargerThanBound:
+            return "The file \"" + PathUtf8(fullPath) + "\" is too large (" +
+                   std::to_string(failure.size) + " bytes)";
+        case FileReadFailure::Cause::GrewPastBound:
+            break;
     }
-    // Only plain files: a directory fails the same way it does elsewhere, and a pipe or
-    // device in a picture's place could block or never end.
+    return "The file \"" + PathUtf8(fullPath) + "\" is too large";
+}
+
+// Only plain files: a folder is named as one (Windows would not open it at all), and a
+// pipe or device in a picture's place could block or never end.
+void RefuseWhatIsNoPlainFile(const std::filesystem::path& file) {
+    std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(file, error);
     if (!error && std::filesystem::is_directory(status)) {
-        ThrowCannotOpen(fullPath, std::make_error_code(std::errc::is_a_directory));
+        throw Error(CannotOpenMessage(FullPath(file), std::errc::is_a_directory));
     }
     if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        ThrowCannotOpen(fullPath, std::make_error_code(std::errc::invalid_argument));
-    }
-
-    errno = 0;
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        ThrowCannotOpen(fullPath, LastSystemError());
-    }
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (!error && size > MaxPictureFileBytes) {
-        throw Error("The file \"" + PathUtf8(fullPath) + "\" is too large (" +
-                    std::to_string(size) + " bytes)");
-    }
-
-    std::vector<std::uint8_t> bytes;
-    if (!error) {
-        bytes.reserve(static_cast<std::size_t>(size) + 1);
-    }
-    constexpr std::size_t ChunkSize = 1 << 20;
-    for (;;) {
-        const std::size_t filled = bytes.size();
-        if (filled > MaxPictureFileBytes) {
-            // It grew while being read.
-            throw Error("The file \"" + PathUtf8(fullPath) + "\" is too large");
-        }
-        // Within the room reserved for the file's size (and the byte that shows its end), so
-        // the bytes are never moved; past it only if the file grew.
-        const std::size_t room =
-            bytes.capacity() > filled ? std::min(ChunkSize, bytes.capacity() - filled) : ChunkSize;
-        bytes.resize(filled + room);
-        errno = 0;
-        stream.read(reinterpret_cast<char*>(bytes.data() + filled),
-                    static_cast<std::streamsize>(room));
-        bytes.resize(filled + static_cast<std::size_t>(stream.gcount()));
-        if (stream.eof()) {
-            return bytes;
-        }
-        if (!stream) {
-            ThrowCannotOpen(fullPath, LastSystemError());
-        }
+        throw Error(CannotOpenMessage(FullPath(file), std::errc::invalid_argument));
     }
 }
 
 std::vector<std::uint8_t> ReadPictureBytes(const std::filesystem::path& file) {
     try {
-        return ReadWholeFile(file);
+        RefuseWhatIsNoPlainFile(file);
+        return ReadBoundedFile(file, MaxPictureFileBytes, FileSharing::OthersMayReadAndWrite,
+                               PictureReadMessage);
     } catch (const std::bad_alloc&) {
         throw Error("Not enough memory to read the file \"" + PathUtf8(file) + "\"");
     }

@@ -8,7 +8,7 @@
 namespace glyphwell {
 
 // The built-in recogniser as the window's second engine beside the cloud service: the
-// recognition kind and the token mean nothing to it. The Tesseract module is opened at its
+// recognition kind and the token mean nothing to it. The engine module is opened at its
 // first recognition and kept.
 class LocalEngine final : public RecognitionEngine {
 public:

@@ -1,20 +1,24 @@
 #pragma once
 
-// The one entry point of the Tesseract module (glyphwell_tesseract), in C terms: the
-// program opens the module at the first local recognition instead of linking Tesseract
-// and Leptonica, which would load with every start.
+// The one entry point of the engine module, in C terms: the program opens the module at the
+// first local recognition instead of linking the engine's libraries, which would load with
+// every start. On Linux the module is glyphwell_ppocr (PP-OCRv4 on OpenCV's DNN module), on
+// Windows still glyphwell_tesseract (Tesseract 5).
 #include <stddef.h>
 #include <stdint.h>
 
 extern "C" {
 
 struct GlyphwellOcrRequest {
-    const uint8_t* pixels;  // 8-bit grey, dark text on a light background
+    const uint8_t* pixels;  // rows top-down
     int32_t width;
     int32_t height;
     int32_t bytesPerLine;
-    const char* dataFolder;  // the folder of the .traineddata files, UTF-8
-    const char* languages;   // "chi_sim+eng"
+    // 1: 8-bit grey, dark text on a light background (Tesseract's preparation);
+    // 3: B, G, R as the picture shows them (the PP-OCR models).
+    int32_t bytesPerPixel;
+    const char* dataFolder;  // the engine's data, UTF-8: .traineddata files, or the models
+    const char* languages;   // Tesseract's "chi_sim+eng"; the PP-OCR models need none ("")
     int32_t deadlineMilliseconds;
 };
 
@@ -36,4 +40,4 @@ typedef int (*GlyphwellOcrRecognizeFunction)(const GlyphwellOcrRequest* request,
 }  // extern "C"
 
 // The exported name of the entry point; its version changes with the request's layout.
-#define GLYPHWELL_OCR_ENTRY_POINT "glyphwell_ocr_recognize_v1"
+#define GLYPHWELL_OCR_ENTRY_POINT "glyphwell_ocr_recognize_v2"

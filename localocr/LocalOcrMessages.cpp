@@ -7,13 +7,24 @@ std::string MissingLanguageDataMessage(std::string_view file, std::string_view p
            "。";
 }
 
-std::string EngineNotLoadedMessage(std::string_view reason) {
-    return "无法加载本地识别引擎（" + std::string(reason) + "），请安装软件包 libtesseract5。";
+std::string EngineNotLoadedMessage(std::string_view reason, std::string_view package) {
+    return "无法加载本地识别引擎（" + std::string(reason) + "），请安装软件包 " +
+           std::string(package) + "。";
 }
 
 std::string EngineNotStartedMessage(std::string_view dataFolder) {
     return "本地识别引擎无法读取语言数据（" + std::string(dataFolder) +
            "），请重新安装软件包 tesseract-ocr-chi-sim 和 tesseract-ocr-eng。";
+}
+
+std::string MissingModelFileMessage(std::string_view file) {
+    return "本地识别缺少模型文件 " + std::string(file) +
+           "，请运行 tools/fetch-models.sh 并重新构建。";
+}
+
+std::string ModelsNotReadMessage(std::string_view folder) {
+    return "本地识别引擎无法读取模型（" + std::string(folder) +
+           "），请运行 tools/fetch-models.sh 并重新构建。";
 }
 
 std::string PictureTooLargeMessage(long long width, long long height) {

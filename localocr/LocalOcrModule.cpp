@@ -12,9 +12,11 @@
 namespace glyphwell {
 
 GlyphwellOcrRecognizeFunction LoadLocalOcrModule() {
-    // Beside the program first; tests and benchmarks run from folders of their own.
+    // Beside the program first, then where an installed program keeps it; tests and
+    // benchmarks run from folders of their own.
     const std::filesystem::path candidates[] = {
         ExecutableDirectory() / GLYPHWELL_LOCALOCR_MODULE_NAME,
+        ExecutableDirectory() / GLYPHWELL_LOCALOCR_MODULE_INSTALLED,
         GLYPHWELL_LOCALOCR_MODULE_BUILT,
     };
     std::string reason = GLYPHWELL_LOCALOCR_MODULE_NAME;
@@ -27,7 +29,7 @@ GlyphwellOcrRecognizeFunction LoadLocalOcrModule() {
             return reinterpret_cast<GlyphwellOcrRecognizeFunction>(entry);
         }
     }
-    throw Error(EngineNotLoadedMessage(reason));
+    throw Error(EngineNotLoadedMessage(reason, GLYPHWELL_LOCALOCR_MODULE_PACKAGE));
 }
 
 }  // namespace glyphwell

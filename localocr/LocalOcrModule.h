@@ -4,9 +4,9 @@
 
 namespace glyphwell {
 
-// Opens the Tesseract module, beside the program (or where the build left it), and returns
-// its entry point; the module stays loaded for the life of the process. Throws Error with
-// EngineNotLoadedMessage when it cannot.
+// Opens the engine module, beside the program (else where an installed program or the
+// build keeps it), and returns its entry point; the module stays loaded for the life of the
+// process. Throws Error with EngineNotLoadedMessage when it cannot.
 GlyphwellOcrRecognizeFunction LoadLocalOcrModule();
 
 }  // namespace glyphwell

@@ -1,22 +1,16 @@
 #include "localocr/LocalRecognizer.h"
 
 #include <mutex>
-#include <utility>
 
 #include "common/Errors.h"
-#include "localocr/LanguageData.h"
+#include "localocr/EngineInput.h"
 #include "localocr/LocalOcrMessages.h"
 #include "localocr/LocalOcrModule.h"
 #include "localocr/RecognisedLines.h"
+#include "localocr/RecognitionLimits.h"
 
 namespace glyphwell {
 namespace {
-
-void RequireRecognisableSize(std::int64_t width, std::int64_t height) {
-    if (width * height > MaxRecognitionPixels) {
-        throw Error(PictureTooLargeMessage(width, height));
-    }
-}
 
 struct SinkResult {
     std::string text;
@@ -38,32 +32,25 @@ GlyphwellOcrRecognizeFunction LocalOcrEngine() {
     return engine;
 }
 
-LocalRecognizer::LocalRecognizer(GlyphwellOcrRecognizeFunction engine, PreparationSteps steps)
-    : engine_(engine), steps_(steps) {}
+LocalRecognizer::LocalRecognizer(GlyphwellOcrRecognizeFunction engine) : engine_(engine) {}
 
 std::vector<std::string> LocalRecognizer::Recognise(const PreviewBitmap& picture) const {
-    // Checked before the grey copy is made: a huge picture costs no memory on top.
-    RequireRecognisableSize(picture.width, picture.height);
-    return Recognise(ToGreyOnWhite(picture));
-}
-
-std::vector<std::string> LocalRecognizer::Recognise(GreyPicture picture) const {
-    RequireRecognisableSize(picture.width, picture.height);
-    const std::filesystem::path dataFolder = LanguageDataFolder();
-    RequireLanguageData(dataFolder);
-    const PreparedPicture prepared = PrepareForRecognition(std::move(picture), steps_);
-    if (!prepared.hasInk) {
+    // Checked before any copy is made: a huge picture costs no memory on top.
+    if (std::int64_t{picture.width} * picture.height > MaxRecognitionPixels) {
+        throw Error(PictureTooLargeMessage(picture.width, picture.height));
+    }
+    const EngineInput input = PrepareEngineInput(picture);
+    if (!input.hasText) {
         return {};
     }
     const GlyphwellOcrRecognizeFunction engine = engine_ != nullptr ? engine_ : LocalOcrEngine();
-    const std::string folder = dataFolder.string();
-    const std::string languages(LocalLanguages);
-    const GlyphwellOcrRequest request{prepared.picture.pixels.data(),
-                                      prepared.picture.width,
-                                      prepared.picture.height,
-                                      prepared.picture.width,
-                                      folder.c_str(),
-                                      languages.c_str(),
+    const GlyphwellOcrRequest request{input.pixels.data(),
+                                      input.width,
+                                      input.height,
+                                      input.bytesPerLine,
+                                      input.bytesPerPixel,
+                                      input.dataFolder.c_str(),
+                                      input.languages.c_str(),
                                       static_cast<std::int32_t>(LocalRecognitionDeadline.count())};
     SinkResult result;
     if (engine(&request, &Collect, &result) != GlyphwellOcrRecognised) {

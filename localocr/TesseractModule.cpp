@@ -34,7 +34,8 @@ public:
         // Dynamic teams shrink to the cores that are free. Set per call: the setting
         // belongs to the calling thread, and each press may come from another one.
         omp_set_dynamic(1);
-        api_->SetImage(request.pixels, request.width, request.height, 1, request.bytesPerLine);
+        api_->SetImage(request.pixels, request.width, request.height, request.bytesPerPixel,
+                       request.bytesPerLine);
         tesseract::ETEXT_DESC monitor;
         if (request.deadlineMilliseconds > 0) {
             monitor.set_deadline_msecs(request.deadlineMilliseconds);
@@ -110,7 +111,7 @@ Engine& TheEngine() {
 
 // The module's one export (the build hides every other symbol); GLYPHWELL_OCR_EXPORT is
 // the platform's export attribute, defined by the build.
-extern "C" GLYPHWELL_OCR_EXPORT int glyphwell_ocr_recognize_v1(const GlyphwellOcrRequest* request,
+extern "C" GLYPHWELL_OCR_EXPORT int glyphwell_ocr_recognize_v2(const GlyphwellOcrRequest* request,
                                                                GlyphwellOcrSink sink,
                                                                void* context) {
     using namespace glyphwell;

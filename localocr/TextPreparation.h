@@ -3,12 +3,9 @@
 #include <cstdint>
 
 #include "localocr/GreyPicture.h"
+#include "localocr/RecognitionLimits.h"
 
 namespace glyphwell {
-
-// Pictures larger than this (after any upscaling) are not recognised locally: the engine's
-// time and memory grow with the area, and no screen holds more (50 million pixels).
-inline constexpr std::int64_t MaxRecognitionPixels = 50'000'000;
 
 struct PreparationSteps {
     bool darkOnLight = true;  // invert a picture whose background is dark

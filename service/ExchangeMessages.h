@@ -13,6 +13,9 @@ inline constexpr std::string_view CouldNotLoadTlsMessage = "Could not load SSL l
 inline constexpr std::string_view TlsFailurePrefix = "Error connecting with SSL.\r\n";
 inline constexpr std::string_view ReplyTooLargeMessage = "The reply is larger than 16 MiB";
 inline constexpr std::string_view ReplyHeaderTooLargeMessage = "The reply's header is too large";
+// A reply body that is not valid UTF-8 (PostHttpsText).
+inline constexpr std::string_view NoUnicodeMappingMessage =
+    "No mapping for the Unicode character exists in the target multi-byte code page";
 
 // A reply whose body comes packed (gzip, deflate, ...): "Invalid reply: " and the header
 // line that says so, e.g. "Invalid reply: Transfer-Encoding: gzip".

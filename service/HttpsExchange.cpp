@@ -9,13 +9,13 @@
 #include "common/AsciiText.h"
 #include "common/Errors.h"
 #include "common/HexDigits.h"
+#include "common/Utf8Text.h"
 #include "service/CurlFailure.h"
 #include "service/CurlHandles.h"
 #include "service/CurlLibrary.h"
 #include "service/ExchangeAbandon.h"
 #include "service/ExchangeMessages.h"
 #include "service/SystemRoots.h"
-#include "service/Utf8.h"
 
 namespace glyphwell {
 namespace {
@@ -269,21 +269,10 @@ CurlHeaderList RequestHeaders(const ServiceEndpoint& endpoint, const HttpsPost& 
     return headers;
 }
 
-}  // namespace
-
-std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post) {
-    const std::string url = "https://" + endpoint.host + ":" + std::to_string(endpoint.port) + "/";
-    const std::string target = RequestTarget(post.pathAndQuery);
-    const CurlHeaderList headers = RequestHeaders(endpoint, post);
-    std::array<char, CURL_ERROR_SIZE> errorText{};
-    Exchange exchange;
-
-    // Declared after what they point at, so released before it; the attachment last of
-    // all, so it is undone before either handle goes.
-    const CurlEasy easy = NewCurlEasy();
-    CURL* handle = easy.get();
-    exchange.handle = handle;
-
+// Where the request goes and what it carries: HTTP/1.0 POST of the caller's body with
+// exactly our header lines, straight to the host (no proxy, no redirects).
+void SetRequest(CURL* handle, const std::string& url, const std::string& target,
+                const CurlHeaderList& headers, const HttpsPost& post) {
     // The token travels in the request target only, never in the address libcurl
     // parses, keeps or could echo in an error text.
     Set(handle, CURLOPT_URL, url.c_str());
@@ -297,13 +286,22 @@ std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post) {
     Set(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post.body.size()));
     Set(handle, CURLOPT_HTTPHEADER, headers.get());
     Set(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    // No Accept-Encoding is sent and nothing is unpacked (a packed reply is refused in the
-    // header callback); chunked framing is still undone. A Content-Length over the bound
-    // fails before any of the body comes.
+}
+
+// No Accept-Encoding is sent and nothing is unpacked (a packed reply is refused in the
+// header callback); chunked framing is still undone. A Content-Length over the bound
+// fails before any of the body comes.
+void SetReplyLimits(CURL* handle) {
     Set(handle, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     Set(handle, CURLOPT_HTTP_TRANSFER_DECODING, 1L);
     Set(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxReplyBodyBytes));
+}
 
+// A new TLS 1.2 connection for each exchange, its chain and name verified against the
+// endpoint's CA file or else the system's roots; every TLS record it carries counts as
+// movement for the read time-out (OnTlsContext).
+void SetTlsConnection(CURL* handle, const ServiceEndpoint& endpoint, Exchange& exchange,
+                      std::chrono::milliseconds connectTimeout) {
     Set(handle, CURLOPT_FRESH_CONNECT, 1L);
     Set(handle, CURLOPT_FORBID_REUSE, 1L);
     Set(handle, CURLOPT_SSL_SESSIONID_CACHE, 0L);
@@ -322,25 +320,28 @@ std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post) {
     }
     Set(handle, CURLOPT_SSL_CTX_FUNCTION, OnTlsContext);
     Set(handle, CURLOPT_SSL_CTX_DATA, &exchange);
+    Set(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout.count()));
+}
 
-    Set(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(post.connectTimeout.count()));
+// The reply's header lines and body go to the exchange; libcurl's own failure text to
+// errorText.
+void SetReplyCallbacks(CURL* handle, Exchange& exchange,
+                       std::array<char, CURL_ERROR_SIZE>& errorText) {
     Set(handle, CURLOPT_HEADERFUNCTION, OnHeaderLine);
     Set(handle, CURLOPT_HEADERDATA, &exchange);
     Set(handle, CURLOPT_WRITEFUNCTION, OnBodyBytes);
     Set(handle, CURLOPT_WRITEDATA, &exchange);
     Set(handle, CURLOPT_ERRORBUFFER, errorText.data());
+}
 
-    const CurlMulti multi = NewCurlMulti();
-    const CurlAttachment attachment(multi.get(), handle);
-    const TransferEnd end =
-        RunTransfer(multi.get(), handle, exchange, post.readTimeout, ThreadAbandonFlag());
+// After the transfer: the failure of a callback, a final status outside 2xx (whatever
+// happened to its body later), or libcurl's failure in the user's words.
+void ThrowIfFailed(CURL* handle, const Exchange& exchange, const TransferEnd& end,
+                   const char* errorText) {
     if (exchange.callbackFailure) {
         std::rethrow_exception(exchange.callbackFailure);
     }
-
-    long status = 0;
-    Curl().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    // A final status outside 2xx is the failure, whatever happened to its body later.
+    const long status = ResponseCode(handle);
     const bool failureStatus = status >= 300 || (end.code == CURLE_OK && status < 200);
     if (failureStatus && !exchange.statusLine.empty()) {
         throw Error(exchange.statusLine);
@@ -350,16 +351,46 @@ std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post) {
         outcome.code = end.code;
         Curl().easy_getinfo(handle, CURLINFO_OS_ERRNO, &outcome.osError);
         Curl().easy_getinfo(handle, CURLINFO_SSL_VERIFYRESULT, &outcome.verifyResult);
-        outcome.errorText = errorText.data();
+        outcome.errorText = errorText;
         outcome.readTimedOut = end.readTimedOut;
         outcome.inHeader = !exchange.headerDone;
         throw Error(CurlFailureMessage(outcome));
     }
+}
+
+}  // namespace
+
+std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post) {
+    const std::string url = "https://" + endpoint.host + ":" + std::to_string(endpoint.port) + "/";
+    const std::string target = RequestTarget(post.pathAndQuery);
+    const CurlHeaderList headers = RequestHeaders(endpoint, post);
+    std::array<char, CURL_ERROR_SIZE> errorText{};
+    Exchange exchange;
+
+    // Declared after what they point at, so released before it; the attachment last of
+    // all, so it is undone before either handle goes.
+    const CurlEasy easy = NewCurlEasy();
+    CURL* handle = easy.get();
+    exchange.handle = handle;
+    SetRequest(handle, url, target, headers, post);
+    SetReplyLimits(handle);
+    SetTlsConnection(handle, endpoint, exchange, post.connectTimeout);
+    SetReplyCallbacks(handle, exchange, errorText);
+
+    const CurlMulti multi = NewCurlMulti();
+    const CurlAttachment attachment(multi.get(), handle);
+    const TransferEnd end =
+        RunTransfer(multi.get(), handle, exchange, post.readTimeout, ThreadAbandonFlag());
+    ThrowIfFailed(handle, exchange, end, errorText.data());
     return std::move(exchange.body);
 }
 
 std::string PostHttpsText(const ServiceEndpoint& endpoint, const HttpsPost& post) {
-    return DecodeUtf8Strict(PostHttps(endpoint, post));
+    std::string body = PostHttps(endpoint, post);
+    if (!IsValidUtf8(body)) {
+        throw Error(std::string(NoUnicodeMappingMessage));
+    }
+    return body;
 }
 
 }  // namespace glyphwell

@@ -34,7 +34,7 @@ struct HttpsPost {
 // given up through the thread's AbandonScope (ExchangeAbandon.h).
 std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post);
 
-// PostHttps, then the body checked as UTF-8 (DecodeUtf8Strict).
+// PostHttps, then the body checked as UTF-8: Error(NoUnicodeMappingMessage) when it is not.
 std::string PostHttpsText(const ServiceEndpoint& endpoint, const HttpsPost& post);
 
 }  // namespace glyphwell

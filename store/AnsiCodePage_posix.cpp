@@ -1,6 +1,6 @@
 #include "store/AnsiCodePage.h"
 
-#include "store/TextDecoding.h"
+#include "common/Utf8Text.h"
 
 namespace glyphwell {
 

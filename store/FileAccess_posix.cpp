@@ -64,44 +64,6 @@ std::string SystemErrorText(int code) {
     return ::strerror_r(code, buffer, sizeof buffer);
 }
 
-std::string ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes) {
-    // Non-blocking, so that a FIFO in the file's place cannot hang the caller.
-    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.Get() < 0) {
-        throw Error(CannotOpenFileMessage(file, SystemErrorText(errno)));
-    }
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) {
-        throw Error(CannotOpenFileMessage(file, SystemErrorText(errno)));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        throw Error(CannotOpenFileMessage(file, NotARegularFileReason));
-    }
-    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
-        throw Error(CannotOpenFileMessage(file, LargerThanReason(maxBytes)));
-    }
-    std::string bytes;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t count = ::read(fd.Get(), buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw Error(CannotOpenFileMessage(file, SystemErrorText(errno)));
-        }
-        if (count == 0) {
-            break;
-        }
-        // A file that grows while it is read is still held to the bound.
-        if (static_cast<std::size_t>(count) > maxBytes - bytes.size()) {
-            throw Error(CannotOpenFileMessage(file, LargerThanReason(maxBytes)));
-        }
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    return bytes;
-}
-
 void ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes) {
     const std::filesystem::path target = RealTarget(file);
     std::filesystem::path folder = target.parent_path();

@@ -47,40 +47,6 @@ std::string SystemErrorText(int code) {
     return text;
 }
 
-std::string ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes) {
-    UniqueHandle handle(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (handle.get() == INVALID_HANDLE_VALUE) {
-        throw Error(
-            CannotOpenFileMessage(file, SystemErrorText(static_cast<int>(::GetLastError()))));
-    }
-    if (::GetFileType(handle.get()) != FILE_TYPE_DISK) {
-        throw Error(CannotOpenFileMessage(file, NotARegularFileReason));
-    }
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(handle.get(), &size) ||
-        static_cast<unsigned long long>(size.QuadPart) > maxBytes) {
-        throw Error(CannotOpenFileMessage(file, LargerThanReason(maxBytes)));
-    }
-    std::string bytes;
-    char buffer[16384];
-    for (;;) {
-        DWORD count = 0;
-        if (!::ReadFile(handle.get(), buffer, sizeof buffer, &count, nullptr)) {
-            throw Error(
-                CannotOpenFileMessage(file, SystemErrorText(static_cast<int>(::GetLastError()))));
-        }
-        if (count == 0) {
-            break;
-        }
-        if (count > maxBytes - bytes.size()) {
-            throw Error(CannotOpenFileMessage(file, LargerThanReason(maxBytes)));
-        }
-        bytes.append(buffer, count);
-    }
-    return bytes;
-}
-
 void ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes) {
     std::filesystem::path folder = file.parent_path();
     if (folder.empty()) {

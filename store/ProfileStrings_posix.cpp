@@ -1,8 +1,8 @@
 #include "common/Errors.h"
+#include "common/Utf8Text.h"
 #include "store/FileAccess.h"
 #include "store/IniEditor.h"
 #include "store/ProfileStrings.h"
-#include "store/TextDecoding.h"
 
 namespace glyphwell {
 

@@ -54,13 +54,6 @@ int PreviewScrollBox::VertPosition() const {
     return verticalScrollBar()->value();
 }
 
-void PreviewScrollBox::SetHorzPosition(int position) {
-    horizontalScrollBar()->setValue(position);
-}
-void PreviewScrollBox::SetVertPosition(int position) {
-    verticalScrollBar()->setValue(position);
-}
-
 void PreviewScrollBox::SetHorzPositionKeepingContent(int position) {
     const QScopedValueRollback keep(keepContent_, true);
     if (content_ != nullptr) {

@@ -24,11 +24,9 @@ public:
     // Recomputes both ranges, e.g. after the content changed its size.
     void UpdateRange();
 
+    // Scroll bar positions; the scroll bars themselves move the content with them.
     int HorzPosition() const;
     int VertPosition() const;
-    // Scroll bar positions, moving the content with them (clamped to the range).
-    void SetHorzPosition(int position);
-    void SetVertPosition(int position);
     // Sets a position while the content stays where it is (the panning end state). The
     // range is first recomputed for that position, so the position is never cut short when
     // the content has already been moved to match it.

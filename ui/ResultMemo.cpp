@@ -26,9 +26,19 @@ qsizetype BreakLength(QStringView text, qsizetype at) {
     return text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1;
 }
 
+qsizetype LineCount(QStringView text) {
+    qsizetype count = 1;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype breakLength = BreakLength(text, at);
+        count += breakLength > 0 ? 1 : 0;
+        at += std::max<qsizetype>(breakLength, 1);
+    }
+    return count;
+}
+
 }  // namespace
 
-DisplayText SplitForDisplay(QStringView text, qsizetype maxBlock) {
+DisplayText SplitForDisplay(QStringView text, qsizetype maxBlock, LineBlocks lineBlocks) {
     DisplayText display;
     display.documentText.reserve(text.size());
     int block = 0;
@@ -41,7 +51,8 @@ DisplayText SplitForDisplay(QStringView text, qsizetype maxBlock) {
             ++lineEnd;
         }
         QStringView line = text.mid(at, lineEnd - at);
-        if (blockHasLine && blockLength + 1 + line.size() <= maxBlock) {
+        if (blockHasLine && lineBlocks == LineBlocks::Gathered &&
+            blockLength + 1 + line.size() <= maxBlock) {
             display.documentText += QChar::LineSeparator;  // same block, next line
             ++blockLength;
         } else if (blockHasLine) {
@@ -80,7 +91,12 @@ ResultMemo::ResultMemo(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void ResultMemo::ShowText(QStringView text) {
-    const DisplayText display = SplitForDisplay(text, MaxBlockCharacters);
+    const LineBlocks lineBlocks =
+        LineCount(text) > MaxLinesOfTheirOwn ? LineBlocks::Gathered : LineBlocks::OneEach;
+    Show(SplitForDisplay(text, MaxBlockCharacters, lineBlocks));
+}
+
+void ResultMemo::Show(const DisplayText& display) {
     setPlainText(display.documentText);
     for (const int number : display.continuingBlocks) {
         document()->findBlockByNumber(number).setUserState(ContinuingBlock);

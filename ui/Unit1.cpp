@@ -10,8 +10,9 @@
 #include "capture/QtImageBridge.h"
 #include "common/ProductSettings.h"
 #include "service/RecognitionKinds.h"
-#include "ui/HandlerBinding.h"
 #include "ui/KindItemDelegate.h"
+#include "ui/MainWindowAccessibility.h"
+#include "ui/Reported.h"
 #include "ui/Unit1Places.h"
 #include "ui/Utf8QString.h"
 
@@ -59,6 +60,7 @@ void PlaceLabel(QLabel& label, QWidget& parent, const places::LabelPlace& place,
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    InstallMainWindowAccessibility();
     NameControls();
     BuildLayout();
     SetTabOrder();
@@ -165,6 +167,8 @@ void TForm1::BuildLayout() {
     Edit_SoftVer.setText(Utf8(settings::VersionText));
     Edit_SoftVer.setVisible(false);
 
+    // The box and its picture reach the screen in one piece without a buffer of their own:
+    // Qt paints every widget of a window into the window's backing store, then copies it.
     QVBoxLayout* previewLayout = DockLayout(&GroupBox2, QMargins(2, 0, 2, 2));
     previewLayout->addWidget(&ScrollBox1);
     ScrollBox1.setFocusPolicy(Qt::NoFocus);
@@ -253,8 +257,6 @@ void TForm1::FormCreate() {
     SoftwareId = settings::SoftwareIdentifier;
     ProductTitle = settings::ProductName;
     setWindowTitle(Utf8(ProductTitle) + Edit_SoftVer.text());
-    // The preview box needs no double buffering of its own: Qt's backing store already draws
-    // every widget off-screen and copies it to the window in one piece.
     LoadSettings();
     LoadTokenCache();
 }
@@ -263,10 +265,6 @@ void TForm1::SetPreviewPicture(PreviewBitmap picture) {
     Image1.SetImage(ToDisplayImage(picture));
     previewPicture_ = std::move(picture);
     ScrollBox1.UpdateRange();
-}
-
-QString TForm1::StatusText() const {
-    return statusPanel_.text();
 }
 
 void TForm1::SetStatusText(const QString& text) {

@@ -9,11 +9,10 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QWidget>
-#include <filesystem>
 #include <optional>
 #include <string>
 
-#include "capture/ScreenOverlays.h"
+#include "capture/DesktopCapture.h"
 #include "capture/SelectionLogic.h"
 #include "imaging/PreviewBitmap.h"
 #include "localocr/LocalEngine.h"
@@ -30,6 +29,10 @@ namespace glyphwell {
 // The main window. Controls are members in their design order (each parent before its
 // children), so they are destroyed children first; handlers are slots named after
 // control and event. Each handler group lives in its own Unit1*.cpp file.
+//
+// Member names: what the window's design names (the controls, the handlers, PanStart,
+// SoftwareId, ProductTitle) keeps the design's spelling; every other member is camelCase
+// with a trailing underscore.
 class TForm1 : public QWidget {
     Q_OBJECT
 
@@ -54,7 +57,6 @@ public:
     void SetPreviewPicture(PreviewBitmap picture);
 
     // Panel 0 of StatusBar1.
-    QString StatusText() const;
     void SetStatusText(const QString& text);
 
 private:
@@ -62,63 +64,69 @@ private:
     KindItemDelegate kindDelegate_;
 
 public:
-    TOpenDialog OpenDialog1;
-    QTabWidget PageControl1;
-    QWidget TabSheet1;
-    QWidget TabSheet2;
-    QGroupBox GroupBox1;
-    QPushButton Button1;
-    QPushButton Button5;
-    QPushButton Button2;
-    QGroupBox GroupBox2;
-    PreviewScrollBox ScrollBox1;
-    PreviewImage Image1;
-    QStatusBar StatusBar1;
-    QGroupBox GroupBox3;
-    ResultMemo Memo1;
-    QWidget TabSheet3;
-    QGroupBox GroupBox4;
-    QPushButton Button_GetToken;
-    QLineEdit Edit_Token;
-    QLineEdit Edit_AppID;
-    QLineEdit Edit_SecretKey;
-    QLabel Label1;
-    QLabel Label2;
-    QLabel Label3;
-    QPushButton Button4;
-    QLabel Label4;
-    QLineEdit Edit_SoftVer;
-    QPushButton Button3;
-    QGroupBox GroupBox5;
-    QLabel Label5;
-    QPushButton Button6;
-    QPushButton Button_ScreenShots;
-    QComboBox ComboBox1;
+    TOpenDialog OpenDialog1;         // the file-open dialog of 打开图片
+    QTabWidget PageControl1;         // the page tabs
+    QWidget TabSheet1;               // 图像识别: the recognition page
+    QWidget TabSheet2;               // 关于: the about page
+    QGroupBox GroupBox1;             // the recognition page's top row
+    QPushButton Button1;             // 粘贴图片: paste a picture from the clipboard
+    QPushButton Button5;             // 打开图片: open a picture file
+    QPushButton Button2;             // 开始识别: recognise the preview picture
+    QGroupBox GroupBox2;             // 图像预览: the preview's group
+    PreviewScrollBox ScrollBox1;     // the preview's scroll box
+    PreviewImage Image1;             // the preview picture, panned by dragging
+    QStatusBar StatusBar1;           // the status line
+    QGroupBox GroupBox3;             // 识别结果: the result's group
+    ResultMemo Memo1;                // the recognised lines
+    QWidget TabSheet3;               // 软件设置: the settings page, never shown
+    QGroupBox GroupBox4;             // the credentials and the token
+    QPushButton Button_GetToken;     // 获取Token: fetch an access token
+    QLineEdit Edit_Token;            // the access token
+    QLineEdit Edit_AppID;            // the API key
+    QLineEdit Edit_SecretKey;        // the secret key
+    QLabel Label1;                   // "AppID", names Edit_AppID
+    QLabel Label2;                   // "Secret Key", names Edit_SecretKey
+    QLabel Label3;                   // "Token", names Edit_Token
+    QPushButton Button4;             // 清空Token: empty the token field
+    QLabel Label4;                   // the about page's address and contact
+    QLineEdit Edit_SoftVer;          // the version text, hidden; part of the caption
+    QPushButton Button3;             // 保存配置: save the credentials to Config.ini
+    QGroupBox GroupBox5;             // Token 说明: the token note
+    QLabel Label5;                   // the token note's text
+    QPushButton Button6;             // 软件更新: open the update page
+    QPushButton Button_ScreenShots;  // 区域截图: capture a region of the screen
+    QComboBox ComboBox1;             // the recognition kind
 
 public Q_SLOTS:
-    void Button_GetTokenClick();
-    void Button2Click();
-    void Button5Click();
-    void Button1Click();
-    void ScrollBox1MouseWheelDown();
-    void ScrollBox1MouseWheelUp();
-    void Image1MouseDown(int x, int y);
-    void Image1MouseUp(int x, int y);
-    void Image1MouseMove(int x, int y);
-    void Button4Click();
-    void Button3Click();
-    void Button6Click();
-    void Button_ScreenShotsClick();
+    void Button_GetTokenClick();         // 获取Token (Unit1Token.cpp)
+    void Button2Click();                 // 开始识别 (Unit1Recognition.cpp)
+    void Button5Click();                 // 打开图片 (Unit1Sources.cpp)
+    void Button1Click();                 // 粘贴图片 (Unit1Sources.cpp)
+    void ScrollBox1MouseWheelDown();     // one line down (Unit1Panning.cpp)
+    void ScrollBox1MouseWheelUp();       // one line up (Unit1Panning.cpp)
+    void Image1MouseDown(int x, int y);  // a drag of the preview begins (Unit1Panning.cpp)
+    void Image1MouseUp(int x, int y);    // ... ends
+    void Image1MouseMove(int x, int y);  // ... moves the picture
+    void Button4Click();                 // 清空Token (Unit1Settings.cpp)
+    void Button3Click();                 // 保存配置 (Unit1Settings.cpp)
+    void Button6Click();                 // 软件更新 (Unit1.cpp)
+    void Button_ScreenShotsClick();      // 区域截图 (Unit1Capture.cpp)
 
 private:
     void NameControls();
     void BuildLayout();
     void SetTabOrder();
     void BindEvents();
-    void LoadSettings();
-    void LoadTokenCache();
+    void LoadSettings();    // Config.ini into Edit_AppID and Edit_SecretKey
+    void LoadTokenCache();  // set.dat into Edit_Token
+    // On a Wayland desktop: asks the portal for the picture and prepares the overlays.
+    DesktopCapture PrepareDesktopCapture();
     // The overlay's ways to the preview, the plain message and the error report.
     void WireOverlay(TfrmLayered& overlay);
+
+    PanState PanStart;         // the preview's drag
+    std::string SoftwareId;    // sent to the update page with the version
+    std::string ProductTitle;  // the start of the caption
 
     QLabel statusPanel_;  // the one stretching panel of StatusBar1
     std::optional<PreviewBitmap> previewPicture_;
@@ -127,10 +135,6 @@ private:
     // The capture's selection, kept from one overlay to the next: a release on an overlay
     // that saw no press uses the start point the previous capture left.
     SelectionStart captureSelection_;
-    PanState PanStart;
-    std::string SoftwareId;
-    std::string ProductTitle;
-    std::filesystem::path ConfigPath;
 };
 
 }  // namespace glyphwell

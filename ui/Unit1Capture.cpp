@@ -2,13 +2,13 @@
 #include <QGuiApplication>
 #include <chrono>
 #include <memory>
-#include <thread>
 
+#include "capture/DesktopCapture.h"
 #include "capture/LayeredWindow.h"
-#include "capture/ScreenOverlays.h"
 #include "capture/ScreenSource.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"
+#include "ui/WithoutInput.h"
 
 // Region capture: Button_ScreenShotsClick and CaptureRegion.
 namespace glyphwell {
@@ -68,19 +68,16 @@ void TForm1::Button_ScreenShotsClick() {
     std::optional<DesktopCapture> prepared;
     if (CurrentScreenSource() == ScreenSource::DesktopPortal) {
         QGuiApplication::sync();
-        prepared.emplace(
-            captureSelection_, [this](TfrmLayered& overlay) { WireOverlay(overlay); },
-            ShowPlainMessage);
+        prepared.emplace(PrepareDesktopCapture());
     }
-    std::this_thread::sleep_until(settled);
+    // The windows beneath repaint meanwhile; input is held until the overlay is shown.
+    WaitWithoutInput(settled);
     CaptureRegion(std::move(prepared));
 }
 
 void TForm1::CaptureRegion(std::optional<DesktopCapture> prepared) {
     if (!prepared && CurrentScreenSource() == ScreenSource::DesktopPortal) {
-        prepared.emplace(
-            captureSelection_, [this](TfrmLayered& overlay) { WireOverlay(overlay); },
-            ShowPlainMessage);
+        prepared.emplace(PrepareDesktopCapture());
     }
     if (prepared) {
         prepared->Run();
@@ -90,6 +87,12 @@ void TForm1::CaptureRegion(std::optional<DesktopCapture> prepared) {
     const auto overlay = std::make_unique<TfrmLayered>(captureSelection_);
     WireOverlay(*overlay);
     overlay->ShowModal();
+}
+
+DesktopCapture TForm1::PrepareDesktopCapture() {
+    return DesktopCapture(
+        captureSelection_, [this](TfrmLayered& overlay) { WireOverlay(overlay); },
+        ShowPlainMessage);
 }
 
 void TForm1::WireOverlay(TfrmLayered& overlay) {

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <optional>
 
 #include "service/EngineChoice.h"
 #include "service/RecognitionEngine.h"
@@ -6,9 +7,11 @@
 #include "service/TokenRenewal.h"
 #include "store/LocalClock.h"
 #include "store/TokenCache.h"
-#include "ui/BlockingCall.h"
+#include "ui/BusyCursor.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"
+#include "ui/Utf8QString.h"
+#include "ui/WithoutInput.h"
 
 // The recognition request: Button2Click.
 namespace glyphwell {
@@ -22,10 +25,10 @@ public:
         button_.setEnabled(false);
         form_.SetStatusText(QStringLiteral("正在识别请稍候..."));
         QApplication::processEvents();  // paint both before the exchange begins
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        cursor_.emplace();
     }
     ~RecognitionBusyState() {
-        QApplication::restoreOverrideCursor();
+        cursor_.reset();
         button_.setEnabled(true);
         form_.SetStatusText(QStringLiteral("..."));
     }
@@ -35,6 +38,7 @@ public:
 private:
     QPushButton& button_;
     TForm1& form_;
+    std::optional<BusyCursor> cursor_;  // from after the paint until the button is back
 };
 
 // The token field and set.dat, as the renewal of a token the service refuses needs them.
@@ -100,8 +104,7 @@ void TForm1::Button2Click() {
     }
     // A picture too large for the service in every format was not sent.
     if (outcome.pictureTooLarge) {
-        ShowPlainMessage(QString::fromUtf8(PictureTooLargeMessage.data(),
-                                           static_cast<qsizetype>(PictureTooLargeMessage.size())));
+        ShowPlainMessage(Utf8(PictureTooLargeMessage));
         return;
     }
 

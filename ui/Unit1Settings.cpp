@@ -7,8 +7,7 @@
 namespace glyphwell {
 
 void TForm1::LoadSettings() {
-    ConfigPath = SettingsFilePath();
-    const Credentials credentials = LoadCredentials(ConfigPath);
+    const Credentials credentials = LoadCredentials(SettingsFilePath());
     Edit_AppID.setText(QString::fromStdString(credentials.appId));
     Edit_SecretKey.setText(QString::fromStdString(credentials.secretKey));
 }
@@ -21,8 +20,7 @@ void TForm1::LoadTokenCache() {
 }
 
 void TForm1::Button3Click() {
-    ConfigPath = SettingsFilePath();
-    SaveCredentials(ConfigPath,
+    SaveCredentials(SettingsFilePath(),
                     {Edit_AppID.text().toStdString(), Edit_SecretKey.text().toStdString()});
 }
 

@@ -5,11 +5,11 @@
 #include "service/RecognitionClient.h"
 #include "store/LocalClock.h"
 #include "store/TokenCache.h"
-#include "ui/BlockingCall.h"
 #include "ui/BusyCursor.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"
 #include "ui/Utf8QString.h"
+#include "ui/WithoutInput.h"
 
 // The access token request: Button_GetTokenClick.
 namespace glyphwell {
@@ -20,7 +20,7 @@ void TForm1::Button_GetTokenClick() {
         return;
     }
     SetStatusText(QStringLiteral("正在获取token请稍候..."));
-    QApplication::processEvents();
+    QApplication::processEvents();  // paint it before the request (WithoutInput.h)
     const BusyCursor busy;
 
     std::optional<std::string> token;

@@ -14,6 +14,8 @@
 
 #include "capture/FrozenBackdrop.h"
 #include "capture/LayeredWindow.h"
+#include "capture/MonitorGeometry.h"
+#include "capture/MonitorList.h"
 #include "capture/SelectionLogic.h"
 #include "common/Errors.h"
 
@@ -79,7 +81,9 @@ TEST_F(OverlayTest, IsAFramelessTopMostWindowAtTheOriginOverTheMonitors) {
     EXPECT_EQ(overlay->windowTitle(), QStringLiteral("LayeredWindow"));
     EXPECT_TRUE(overlay->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(overlay->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(overlay->Area(), (PixelRect{0, 0, TotalMonitorWidth(), MaxMonitorHeight()}));
+    const MonitorLayout layout = CurrentMonitorLayout();
+    EXPECT_EQ(overlay->Area(), (PixelRect{0, 0, TotalMonitorWidth(layout.primary, layout.monitors),
+                                          MaxMonitorHeight(layout.primary, layout.monitors)}));
     EXPECT_EQ(overlay->geometry().topLeft(), QPoint(0, 0));
 }
 

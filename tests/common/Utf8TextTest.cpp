@@ -47,5 +47,41 @@ TEST(Utf16FromUtf8, EachLengthClassAndBadBytes) {
     EXPECT_EQ(Utf16FromUtf8(""), u"");
 }
 
+struct ToUtf8Case {
+    const char* what;
+    std::string out;
+    std::string expected;
+};
+
+TEST(ToUtf8, BadInputBecomesReplacementCharacters) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const ToUtf8Case cases[] = {
+        {"lossy: well-formed kept", Utf8Lossy("a\xE8\xAF\x86"), "a\xE8\xAF\x86"},
+        {"lossy: each bad byte", Utf8Lossy("a\xFF\xE6\x96"),
+         "a" + replacement + replacement + replacement},
+        {"Latin-1", Latin1ToUtf8("caf\xE9\x80"), "caf\xC3\xA9\xC2\x80"},
+        {"UTF-16 LE pair", Utf16ToUtf8(std::string("\x3D\xD8\x00\xDE", 4), false),
+         "\xF0\x9F\x98\x80"},
+        {"UTF-16 BE pair", Utf16ToUtf8(std::string("\xD8\x3D\xDE\x00", 4), true),
+         "\xF0\x9F\x98\x80"},
+        {"UTF-16 lone high surrogate",
+         Utf16ToUtf8(std::string("\x3D\xD8"
+                                 "A\x00",
+                                 4),
+                     false),
+         replacement + "A"},
+        {"UTF-16 lone low surrogate", Utf16ToUtf8(std::string("\x00\xDE", 2), false), replacement},
+        {"UTF-16 odd last byte dropped",
+         Utf16ToUtf8(std::string("A\x00"
+                                 "B",
+                                 3),
+                     false),
+         "A"},
+    };
+    for (const ToUtf8Case& c : cases) {
+        EXPECT_EQ(c.out, c.expected) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace glyphwell

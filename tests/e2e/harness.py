@@ -4,6 +4,8 @@ and the tools a person would use on it (xdotool, xclip, ImageMagick's import).
 Each test gets its own display number (Xvfb picks a free one), its own copy of the
 program (so Config.ini and set.dat beside it are the test's own), and its own runtime
 and data folders, so tests run in parallel and never touch the user's session.
+What the tests share beyond these tools (the test service's paths, the keys, the pattern
+desktop, a whole session with the test service) is in fixtures.py.
 """
 
 import atexit
@@ -19,7 +21,10 @@ from pathlib import Path
 BINARY = Path(os.environ.get("GLYPHWELL_BINARY", Path(__file__).resolve().parents[2] / "build" / "glyphwell"))
 
 
-def _wait_until(predicate, timeout, interval=0.05, what="condition"):
+def wait_until(predicate, timeout, interval=0.05, what="condition"):
+    """Polls the predicate until it gives a true value, which it returns; TimeoutError
+    after `timeout` seconds. Every wait of the tests is one of these: the machine may be
+    loaded, so give generous deadlines, which cost nothing when things go well."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         value = predicate()
@@ -29,7 +34,7 @@ def _wait_until(predicate, timeout, interval=0.05, what="condition"):
     raise TimeoutError(f"timed out waiting for {what}")
 
 
-def _stays_true(predicate, period, interval=0.05, what="condition"):
+def stays_true(predicate, period, interval=0.05, what="condition"):
     """For "nothing else happens" checks: the predicate holds at every poll for the whole
     period, and the first poll where it does not fails at once."""
     deadline = time.monotonic() + period
@@ -95,6 +100,19 @@ class XvfbDisplay:
     def xdotool(self, *arguments, check=True):
         return self.run("xdotool", *map(str, arguments), check=check).decode().strip()
 
+    def drag(self, start, end, steps=6, while_held=None):
+        """Drags with the left button from start to end in `steps` moves; while_held is
+        called before the release."""
+        # --sync: each move returns once the pointer is there.
+        self.xdotool("mousemove", "--sync", *start)
+        self.xdotool("mousedown", 1)
+        for step in range(1, steps + 1):
+            self.xdotool("mousemove", "--sync", start[0] + (end[0] - start[0]) * step // steps,
+                         start[1] + (end[1] - start[1]) * step // steps)
+        if while_held:
+            while_held()
+        self.xdotool("mouseup", 1)
+
     def screenshot(self, path):
         """The whole screen as a PNG file (ImageMagick's import of the root window)."""
         self.run("/usr/bin/import", "-window", "root", str(path))
@@ -115,7 +133,7 @@ class XvfbDisplay:
         process = subprocess.Popen(
             ["/usr/bin/display", "-geometry", "+0+0", "-borderwidth", "0", "-immutable",
              str(picture_path)], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        _wait_until(lambda: self.xdotool("search", "--onlyvisible", "--class", "display",
+        wait_until(lambda: self.xdotool("search", "--onlyvisible", "--class", "display",
                                          check=False), 15, what="the picture window")
         # Mapped is not yet drawn: wait until the screen's corners show the picture's.
         from PIL import Image
@@ -124,7 +142,7 @@ class XvfbDisplay:
             rgb = picture.convert("RGB")
             corners = [(0, 0), (rgb.width - 1, rgb.height - 1)]
             expected = [rgb.getpixel(point) for point in corners]
-        _wait_until(lambda: self.pixels(corners) == expected, 15, interval=0.1,
+        wait_until(lambda: self.pixels(corners) == expected, 15, interval=0.1,
                     what="the picture on the screen")
         return process
 
@@ -221,7 +239,7 @@ class Program:
         return self.wait_for_window(caption, timeout, what="the main window")
 
     def wait_for_window(self, name_pattern, timeout=10, what=None):
-        return _wait_until(lambda: (self.windows(name_pattern) or [None])[0], timeout,
+        return wait_until(lambda: (self.windows(name_pattern) or [None])[0], timeout,
                            what=what or f"a window named {name_pattern!r}")
 
     def geometry(self, window):
@@ -287,7 +305,7 @@ class Clipboard:
         self.server.stdin.write(data)
         self.server.stdin.close()
         expected = target or "UTF8_STRING"
-        _wait_until(lambda: expected in self.targets(), 10, what="xclip to own the clipboard")
+        wait_until(lambda: expected in self.targets(), 10, what="xclip to own the clipboard")
 
     def targets(self):
         return self.display.run("xclip", "-selection", "clipboard", "-t", "TARGETS", "-o",
@@ -329,7 +347,7 @@ class Accessibility:
                 ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=launcher_env,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             atexit.register(Accessibility._stop_launcher, runtime)
-            _wait_until(Accessibility._bus_launched, 15, what="the accessibility bus launcher")
+            wait_until(Accessibility._bus_launched, 15, what="the accessibility bus launcher")
         import pyatspi  # imported late: it connects to the bus when imported
         self.pyatspi = pyatspi
         self.program = program
@@ -368,9 +386,10 @@ class Accessibility:
                     continue
             return None
 
-        return _wait_until(find, timeout, what="the program on the accessibility bus")
+        return wait_until(find, timeout, what="the program on the accessibility bus")
 
-    def _walk(self, node, depth=0):
+    def walk(self, node, depth=0):
+        """The node and every node beneath it, depth first (30 levels at most)."""
         if node is None or depth > 30:
             return
         yield node
@@ -379,12 +398,12 @@ class Accessibility:
                 child = node.getChildAtIndex(index)
             except Exception:
                 continue
-            yield from self._walk(child, depth + 1)
+            yield from self.walk(child, depth + 1)
 
     def find_all(self, role, name=None, root=None):
         root = root or self.application()
         found = []
-        for node in self._walk(root):
+        for node in self.walk(root):
             try:
                 if node.getRoleName() == role and (name is None or node.name == name):
                     found.append(node)
@@ -400,7 +419,7 @@ class Accessibility:
                     return node
             return None
 
-        return _wait_until(first, timeout, what=f"{role} {name!r}")
+        return wait_until(first, timeout, what=f"{role} {name!r}")
 
     def press(self, button_name, timeout=10):
         """Presses a push button by its text (its first action, as a click)."""
@@ -418,19 +437,19 @@ class Accessibility:
             for node in self.find_all(role):
                 try:
                     if node.getState().contains(self.pyatspi.STATE_SHOWING):
-                        labels = [n.name for n in self._walk(node) if n.getRoleName() == "label"]
+                        labels = [n.name for n in self.walk(node) if n.getRoleName() == "label"]
                         result.append((node.name, labels))
                 except Exception:
                     continue  # closed while it was read: no longer open
         return result
 
     def wait_for_dialog(self, timeout=10):
-        return _wait_until(lambda: (self.dialogs() or [None])[0], timeout, what="a message box")
+        return wait_until(lambda: (self.dialogs() or [None])[0], timeout, what="a message box")
 
     def close_dialog(self, button_name="OK", timeout=10):
         for role in ("dialog", "alert"):
             for node in self.find_all(role):
-                for button in self._walk(node):
+                for button in self.walk(node):
                     if button.getRoleName() == "push button" and button.name.replace("&", "") == button_name:
                         button.queryAction().doAction(0)
                         return

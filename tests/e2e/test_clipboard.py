@@ -7,7 +7,7 @@ from pathlib import Path
 
 from PIL import Image, ImageChops
 
-from harness import Accessibility, Clipboard, Program, XvfbDisplay, _stays_true, _wait_until
+from harness import Accessibility, Clipboard, Program, XvfbDisplay, stays_true, wait_until
 
 # Two colours that nothing else on the window uses, side by side: the preview must show
 # exactly this block, at the picture's own size.
@@ -64,7 +64,7 @@ class Paste(unittest.TestCase):
             shown = self.shown_picture()
             return shown if None not in shown else None
 
-        return _wait_until(whole_block, 10, interval=0.2, what="the pasted picture")
+        return wait_until(whole_block, 10, interval=0.2, what="the pasted picture")
 
     def assert_whole_picture(self, shown):
         width, height = PICTURE_SIZE
@@ -82,7 +82,7 @@ class Paste(unittest.TestCase):
         self.assert_whole_picture(first)
 
         self.access.press("粘贴图片")
-        _stays_true(lambda: self.access.dialogs() == [], 1.0, what="no message box")
+        stays_true(lambda: self.access.dialogs() == [], 1.0, what="no message box")
         self.assertEqual(self.access.dialogs(), [])
         self.assertEqual(self.shown_picture(), first)
 
@@ -102,7 +102,7 @@ class Paste(unittest.TestCase):
             with self.subTest(name):
                 if data is None:
                     self.clipboard.clear()
-                    _wait_until(lambda: not self.clipboard.targets(), 10, what="an empty clipboard")
+                    wait_until(lambda: not self.clipboard.targets(), 10, what="an empty clipboard")
                 else:
                     self.clipboard.offer(data, target)
                 self.access.press("粘贴图片")
@@ -110,7 +110,7 @@ class Paste(unittest.TestCase):
                 self.assertEqual(title, "Glyphwell")
                 self.assertIn(NO_PICTURE, labels)
                 self.access.close_dialog("OK")
-                _wait_until(lambda: not self.access.dialogs(), 10, what="the box to close")
+                wait_until(lambda: not self.access.dialogs(), 10, what="the box to close")
                 self.assertEqual(self.shown_picture(), before)
 
     def test_picture_that_does_not_decode_is_reported(self):
@@ -122,7 +122,7 @@ class Paste(unittest.TestCase):
         self.assertEqual(title, "Glyphwell")
         self.assertIn("Unsupported clipboard format.", labels)
         self.access.close_dialog("OK")
-        _wait_until(lambda: not self.access.dialogs(), 10, what="the report to close")
+        wait_until(lambda: not self.access.dialogs(), 10, what="the report to close")
         self.assertEqual(self.shown_picture(), before)
         self.assertIsNone(self.program.process.poll())
 

@@ -5,26 +5,16 @@ recogniser when no keys are set (and nothing sent), the test service when they a
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 from pathlib import Path
 
 from PIL import Image
 
+from fixtures import (CAPTURE_LINES, CONFIG, GENERAL, HANDWRITING, TOKEN, TOKEN_PATH, accuracy, render,
+                      token_body)
 from harness import BINARY
-
-ROOT = Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(ROOT / "tests" / "localocr"))
-from make_corpus import CAPTURE_LINES, accuracy, render  # noqa: E402
-from ocr_service_client import OcrTestService  # noqa: E402
-
-TOKEN_PATH = "/oauth/2.0/token"
-GENERAL = "/rest/2.0/ocr/v1/general_basic"
-HANDWRITING = "/rest/2.0/ocr/v1/handwriting"
-TOKEN = "24.6d5a1bTokenForTests.2592000.1572580800.282335-17000000"
-CONFIG = "[参数]\r\nAppID=Ab3dEf6hIj9kLm2nOp5qRs8t\r\nSecretKey=Zy1xWv4uTs7rQp0oNm3lKj6iHg9fEd2c\r\n"
-LOCAL_FILES = None  # no Config.ini, no set.dat
+from ocr_service_client import OcrTestService
 
 
 class CommandLine(unittest.TestCase):
@@ -69,7 +59,7 @@ class CommandLine(unittest.TestCase):
 
     def test_with_keys_the_cloud_service_reads_it_and_the_token_is_cached(self):
         (self.folder / "Config.ini").write_text(CONFIG, encoding="utf-8")
-        self.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
+        self.service.queue_reply(TOKEN_PATH, body=token_body())
         self.service.queue_reply(HANDWRITING, body='{"words_result":[{"words":"第一行"},{"words":"two"}]}')
         result = self.run_program("--recognize", str(self.folder / "text.png"), "--kind", "3")
         self.assertEqual(result.returncode, 0, result.stderr.decode())
@@ -110,13 +100,17 @@ class CommandLine(unittest.TestCase):
                 self.assertIn(message, result.stderr.decode("utf-8"))
         self.assertEqual(self.service.requests(), [])
 
-    def test_missing_language_data_names_the_package(self):
-        empty = self.folder / "tessdata"
-        empty.mkdir()
-        result = self.run_program("--recognize", str(self.folder / "text.png"),
-                                  env={"TESSDATA_PREFIX": str(empty)})
-        self.assertEqual(result.returncode, 1)
-        self.assertIn("请安装软件包 tesseract-ocr-chi-sim", result.stderr.decode("utf-8"))
+    def test_damaged_models_beside_the_program_name_the_command_that_brings_them(self):
+        # Models beside the program come before the build tree's.
+        models = self.folder / "models"
+        models.mkdir()
+        for name in ("ch_PP-OCRv4_det_infer.onnx", "ch_PP-OCRv4_rec_infer.onnx",
+                     "ppocr_keys_v1.txt"):
+            (models / name).write_text("not a model", encoding="ascii")
+        result = self.run_program("--recognize", str(self.folder / "text.png"))
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertIn(f"本地识别引擎无法读取模型（{models}），请运行 tools/fetch-models.sh 并重新构建。",
+                      result.stderr.decode("utf-8"))
 
     def test_help_version_and_bad_arguments(self):
         result = self.run_program("--help")

@@ -6,8 +6,8 @@ the program at once, and the next start works."""
 import time
 import unittest
 
-from harness import _wait_until, close_window
-from test_recognition import GENERAL, TOKEN, TOKEN_PATH, Session
+from fixtures import GENERAL, TOKEN_PATH, Session, token_body
+from harness import close_window, wait_until
 
 MEMORY_GROWTH_LIMIT_KIB = 100 * 1024
 
@@ -17,7 +17,7 @@ class HostileReplies(unittest.TestCase):
         """Pastes a picture, answers the recognition with `reply` and presses; returns the
         session and the program's resident size before the press."""
         session = Session(self)
-        session.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
+        session.service.queue_reply(TOKEN_PATH, body=token_body())
         session.service.queue_reply(GENERAL, **reply)
         session.start()
         session.paste_pattern()
@@ -62,7 +62,7 @@ class HostileReplies(unittest.TestCase):
         start = time.monotonic()
         session.wait_idle(timeout=30)
         memo = session.access.find("text", "识别结果")
-        _wait_until(lambda: memo.queryText().characterCount > 0, 10, what="the result")
+        wait_until(lambda: memo.queryText().characterCount > 0, 10, what="the result")
         shown = memo.queryText().characterCount
         # The window answers: a query through its event loop comes back at once.
         asked = time.monotonic()
@@ -100,25 +100,28 @@ class CloseDuringARequest(unittest.TestCase):
     def test_closing_while_the_token_is_fetched_ends_the_program(self):
         session = Session(self)
         session.service.queue_reply(TOKEN_PATH, delay_ms=60000,
-                                    body=f'{{"access_token":"{TOKEN}"}}')
+                                    body=token_body())
         session.start()
         session.recognise()  # no token: the token request runs first
-        _wait_until(lambda: session.status().startswith("正在获取token"), 10,
-                    what="the token request")
-        time.sleep(0.5)
+        wait_until(lambda: session.status().startswith("正在获取token"), 10,
+                   what="the token request")
+        # The service records a request once it has all of it, before it answers: the
+        # program is waiting for the reply.
+        wait_until(lambda: session.requests(TOKEN_PATH), 15, what="the token request at the service")
         self.close_and_restart(session)
         self.assertFalse((session.program.folder / "set.dat").exists())
 
     def test_closing_during_a_recognition_ends_the_program(self):
         session = Session(self)
-        session.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
+        session.service.queue_reply(TOKEN_PATH, body=token_body())
         # A steady trickle that would go on for minutes.
         session.service.queue_reply(GENERAL, body="w" * 1000, trickle_bytes=1, trickle_ms=300)
         session.start()
         session.paste_pattern()
         session.recognise()
-        _wait_until(lambda: len(session.requests(GENERAL)) == 1, 15, what="the recognition")
-        time.sleep(0.5)
+        # Recorded once the service has all of it, before the trickle begins: the program
+        # is waiting for the reply, which would go on for minutes.
+        wait_until(lambda: len(session.requests(GENERAL)) == 1, 15, what="the recognition")
         self.close_and_restart(session)
 
 

@@ -16,70 +16,30 @@ from pathlib import Path
 
 from PIL import Image
 
-from harness import Accessibility, Clipboard, Program, XvfbDisplay, _wait_until
-from test_capture import make_pattern, pattern_color
+from fixtures import GENERAL, TOKEN_PATH, Session, make_pattern, pattern_color, token_body
+from harness import wait_until
 
-from ocr_service_client import OcrTestService
-
-TOKEN_PATH = "/oauth/2.0/token"
-GENERAL = "/rest/2.0/ocr/v1/general_basic"
-CONFIG = "[参数]\r\nAppID=Ab3dEf6hIj9kLm2nOp5qRs8t\r\nSecretKey=Zy1xWv4uTs7rQp0oNm3lKj6iHg9fEd2c\r\n"
-TOKEN = "24.6d5a1bTokenForTests.2592000.1572580800.282335-17000000"
 FIELD_LIMIT = 4 * 1024 * 1024
 TOO_LARGE = "图片太大，请截取较小的区域后再识别。"
 
 
-class PayloadSession:
-    """The program on a private display showing the pattern as its desktop, with the test
-    service enforcing the image limits."""
+class PayloadSession(Session):
+    """The program with the keys on a private display showing the pattern as its desktop,
+    with the test service enforcing the image limits."""
 
     def __init__(self, test, screen):
-        self.test = test
-        self.folder = Path(tempfile.mkdtemp(prefix="glyphwell-payload-"))
-        test.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
-        self.display = XvfbDisplay(screens=(screen,)).__enter__()
-        test.addCleanup(self.display.__exit__)
-        self.display.run("xset", "r", "off")
-        self.service = OcrTestService(image_limits=True)
-        test.addCleanup(self.service.stop)
-        self.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
+        folder = Path(tempfile.mkdtemp(prefix="glyphwell-payload-"))
+        test.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        super().__init__(test, screens=(screen,), desktop=make_pattern(folder / "desktop.png", *screen),
+                         image_limits=True)
+        self.service.queue_reply(TOKEN_PATH, body=token_body())
         self.service.set_default_reply(GENERAL, body='{"words_result":[{"words":"ok"}]}')
-        self.viewer = self.display.show_picture(make_pattern(self.folder / "desktop.png", *screen))
-        test.addCleanup(self.viewer.wait, 5)
-        test.addCleanup(self.viewer.terminate)
-        self.program = Program(self.display, files={"Config.ini": CONFIG},
-                               extra_env=self.service.environment())
-        test.addCleanup(self.program.cleanup)
-        self.access = Accessibility(self.program)
-        self.clipboard = Clipboard(self.display)
-        test.addCleanup(self.clipboard.clear)
-        self.program.start()
-
-    def capture(self, start, end):
-        self.access.press("区域截图")
-        self.program.wait_for_window("^LayeredWindow$", timeout=15)
-        _wait_until(lambda: not self.program.windows("^Glyphwell"), 5, what="the main window to go")
-        xdotool = self.display.xdotool
-        xdotool("mousemove", *start)
-        xdotool("mousedown", 1)
-        for step in range(1, 7):
-            xdotool("mousemove", start[0] + (end[0] - start[0]) * step // 6,
-                    start[1] + (end[1] - start[1]) * step // 6)
-        xdotool("mouseup", 1)
-        _wait_until(lambda: not self.program.windows("^LayeredWindow$"), 10, what="the overlay to close")
-        self.program.main_window(timeout=10)
-
-    def paste(self, picture):
-        data = io.BytesIO()
-        picture.save(data, "PNG", compress_level=1)
-        self.clipboard.offer(data.getvalue(), "image/png")
-        self.access.press("粘贴图片")
+        self.start()
 
     def recognise(self):
         """Presses the button; returns the recognition request the service received."""
-        self.access.press("开始识别")
-        requests = _wait_until(lambda: [r for r in self.service.requests() if r["path"] == GENERAL],
-                               60, what="the recognition request")
+        super().recognise()
+        requests = wait_until(lambda: self.requests(GENERAL), 60, what="the recognition request")
         self.test.assertEqual(len(requests), 1)
         return requests[0]
 

@@ -3,110 +3,18 @@ standing in for the cloud service, and the result read back the way a person wou
 
 import base64
 import io
-import tempfile
 import unittest
 import urllib.parse
 from email import message_from_bytes, policy
 
 from PIL import Image
 
-from harness import Accessibility, Clipboard, Program, XvfbDisplay, _wait_until
-from ocr_service_client import OcrTestService
+from fixtures import (API_KEY, GENERAL, HANDWRITING, NEW_TOKEN, SECRET_KEY, TOKEN, TOKEN_PATH,
+                      Session, token_body)
+from harness import wait_until
 
-TOKEN_PATH = "/oauth/2.0/token"
-GENERAL = "/rest/2.0/ocr/v1/general_basic"
-HANDWRITING = "/rest/2.0/ocr/v1/handwriting"
-API_KEY = "Ab3dEf6hIj9kLm2nOp5qRs8t"
-SECRET_KEY = "Zy1xWv4uTs7rQp0oNm3lKj6iHg9fEd2c"
-TOKEN = "24.6d5a1bTokenForTests.2592000.1572580800.282335-17000000"
-NEW_TOKEN = "24.93c7e2RenewedToken.2592000.1575172800.282335-17000000"
-CONFIG = f"[参数]\r\nAppID={API_KEY}\r\nSecretKey={SECRET_KEY}\r\n"
 RESULT = ('{"log_id": 1, "words_result_num": 2, "words_result": '
           '[{"words": "第一行 text"}, {"words":"He said \\"hi\\""}]}')
-
-
-def pattern_png():
-    """A 7×5 picture whose every pixel differs, so that any shift or flip shows."""
-    picture = Image.new("RGB", (7, 5))
-    for y in range(5):
-        for x in range(7):
-            picture.putpixel((x, y), (30 * x + 10, 40 * y + 20, (x * 5 + y * 11) % 256))
-    data = io.BytesIO()
-    picture.save(data, "PNG")
-    return picture, data.getvalue()
-
-
-class Session:
-    """One display, one test service, the program with hand-written settings, a clipboard."""
-
-    def __init__(self, test, files=None):
-        self.test = test
-        self.display = XvfbDisplay().__enter__()
-        test.addCleanup(self.display.__exit__)
-        self.service = OcrTestService()
-        test.addCleanup(self.service.stop)
-        self.program = Program(self.display, files=files if files is not None else {"Config.ini": CONFIG},
-                               extra_env=self.service.environment())
-        test.addCleanup(self.program.cleanup)
-        self.access = Accessibility(self.program)
-        self.clipboard = Clipboard(self.display)
-        test.addCleanup(self.clipboard.clear)
-
-    def start(self):
-        self.program.start()
-        self.window = self.program.main_window()
-        return self
-
-    def paste_pattern(self):
-        picture, png = pattern_png()
-        self.clipboard.offer(png, "image/png")
-        self.access.press("粘贴图片")
-        _wait_until(lambda: self.shows(picture), 10, interval=0.1, what="the pasted picture")
-        return picture
-
-    def shows(self, picture):
-        """The picture's top row is somewhere on the screen, pixel for pixel."""
-        row = b"".join(bytes(picture.getpixel((x, 0))) for x in range(picture.width))
-        with tempfile.TemporaryDirectory(prefix="glyphwell-shot-") as folder:
-            with Image.open(self.display.screenshot(f"{folder}/screen.png")) as shot:
-                return row in shot.convert("RGB").tobytes()
-
-    def recognise(self):
-        self.access.press("开始识别")
-
-    def wait_idle(self, timeout=30):
-        """Until the recognition button is enabled again and the status reads "..."."""
-        def idle():
-            button = self.access.find("push button", "开始识别")
-            enabled = button.getState().contains(self.access.pyatspi.STATE_ENABLED)
-            return enabled and self.status() == "..."
-        _wait_until(idle, timeout, interval=0.1, what="the recognition to end")
-
-    def status(self):
-        bar = self.access.find("status bar")
-        labels = [node for node in self.access._walk(bar) if node.getRoleName() == "label"]
-        return labels[0].name if labels else ""
-
-    def result_text(self):
-        """Selects everything in the result box, copies it, and reads the X clipboard."""
-        self.clipboard.clear()
-        memo = self.access.find("text", "识别结果")
-        memo.queryComponent().grabFocus()
-
-        def copied():
-            # Pressed again until the copy arrives: the keys reach the box only once it
-            # has the focus, which the accessibility bus does not report.
-            self.display.xdotool("key", "--clearmodifiers", "ctrl+a")
-            self.display.xdotool("key", "--clearmodifiers", "ctrl+c")
-            return "UTF8_STRING" in self.clipboard.targets()
-
-        # An empty result copies nothing, and the clipboard stays without an owner.
-        if self.access.text(memo):
-            _wait_until(copied, 10, interval=0.2, what="the copied result on the clipboard")
-        return self.clipboard.read(check=False).decode()
-
-    def requests(self, path=None):
-        return [r for r in self.service.requests() if path is None or r["path"] == path]
 
 
 def split_request(raw):
@@ -118,7 +26,7 @@ def split_request(raw):
 class Recognition(unittest.TestCase):
     def test_token_then_recognition_sends_the_picture_and_fills_the_result(self):
         session = Session(self)
-        session.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}","expires_in":2592000}}')
+        session.service.queue_reply(TOKEN_PATH, body=token_body(expires_in=2592000))
         session.service.queue_reply(GENERAL, body=RESULT)
         session.start()
         picture = session.paste_pattern()
@@ -126,6 +34,9 @@ class Recognition(unittest.TestCase):
         session.wait_idle()
 
         self.assertEqual(session.result_text(), '第一行 text\nHe said "hi"')
+        # A screen reader reads the lines as the copy gave them.
+        memo = session.access.find("text", "识别结果")
+        self.assertEqual(session.access.text(memo), '第一行 text\nHe said "hi"')
         self.assertEqual(session.program.title(session.window), "通用文字识别 接口:0")
 
         token_request, recognition = session.requests()
@@ -175,12 +86,12 @@ class Recognition(unittest.TestCase):
 
     def test_handwriting_kind_names_the_caption_and_the_endpoint(self):
         session = Session(self)
-        session.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
+        session.service.queue_reply(TOKEN_PATH, body=token_body())
         session.service.queue_reply(HANDWRITING, body='{"words_result":[{"words":"手写"}]}')
         session.start()
         session.paste_pattern()
         session.access.choose("手写文字识别", session.display)
-        _wait_until(lambda: session.access.find("combo box").name == "手写文字识别", 10,
+        wait_until(lambda: session.access.find("combo box").name == "手写文字识别", 10,
                     what="the chosen kind")
         session.recognise()
         session.wait_idle()
@@ -192,7 +103,7 @@ class Recognition(unittest.TestCase):
 class Failures(unittest.TestCase):
     def test_an_error_status_is_reported_after_the_busy_state_ends(self):
         session = Session(self)
-        session.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
+        session.service.queue_reply(TOKEN_PATH, body=token_body())
         session.service.queue_reply(GENERAL, status=404, body="gone")
         session.start()
         session.paste_pattern()
@@ -207,7 +118,7 @@ class Failures(unittest.TestCase):
 
     def test_no_picture_fetches_the_token_first_then_says_so(self):
         session = Session(self)
-        session.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
+        session.service.queue_reply(TOKEN_PATH, body=token_body())
         session.start()
         session.recognise()
         title, labels = session.access.wait_for_dialog(timeout=30)
@@ -232,7 +143,7 @@ class Failures(unittest.TestCase):
 class RevokedToken(unittest.TestCase):
     def test_a_revoked_cached_token_is_renewed_once_and_the_recognition_repeated(self):
         session = Session(self)
-        session.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
+        session.service.queue_reply(TOKEN_PATH, body=token_body())
         session.start()
         session.paste_pattern()
         session.recognise()
@@ -244,7 +155,7 @@ class RevokedToken(unittest.TestCase):
         # The keys were regenerated: the service no longer accepts the cached token.
         session.service.reset()
         session.service.revoke_token(TOKEN)
-        session.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{NEW_TOKEN}"}}')
+        session.service.queue_reply(TOKEN_PATH, body=token_body(NEW_TOKEN))
         session.service.queue_reply(GENERAL, body=RESULT)
         session.start()
         session.paste_pattern()
@@ -272,8 +183,8 @@ class RevokedToken(unittest.TestCase):
 
     def test_when_the_renewed_token_is_refused_too_its_reply_is_shown_and_nothing_more_sent(self):
         session = Session(self)
-        session.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}')
-        session.service.set_default_reply(TOKEN_PATH, body=f'{{"access_token":"{NEW_TOKEN}"}}')
+        session.service.queue_reply(TOKEN_PATH, body=token_body())
+        session.service.set_default_reply(TOKEN_PATH, body=token_body(NEW_TOKEN))
         session.service.revoke_token(TOKEN)
         session.service.revoke_token(NEW_TOKEN, error_code=111)
         session.start()

@@ -4,7 +4,7 @@ import os
 import stat
 import unittest
 
-from harness import Accessibility, Program, XvfbDisplay, _stays_true, _wait_until
+from harness import Accessibility, Program, XvfbDisplay, stays_true, wait_until
 
 
 class SingleInstance(unittest.TestCase):
@@ -14,7 +14,7 @@ class SingleInstance(unittest.TestCase):
             first = program.main_window()
             before = program.geometry(first)
             self.assertEqual(program.start_second(timeout=10), 0)
-            _stays_true(lambda: program.windows("^Glyphwell") == [first], 0.5,
+            stays_true(lambda: program.windows("^Glyphwell") == [first], 0.5,
                         what="the first instance's window is the only one")
             self.assertEqual(program.windows("^Glyphwell"), [first])
             self.assertEqual(program.geometry(first), before)
@@ -112,8 +112,8 @@ class StartUpErrors(unittest.TestCase):
             window = program.main_window()
             self.assertEqual(program.title(window), "Glyphwell1.04.20191101")
             # The box is gone from the accessibility tree once the bus has heard it closed.
-            _wait_until(lambda: access.dialogs() == [], 10, what="the message box to close")
-            _stays_true(lambda: access.dialogs() == [], 0.5, what="no second message box")
+            wait_until(lambda: access.dialogs() == [], 10, what="the message box to close")
+            stays_true(lambda: access.dialogs() == [], 0.5, what="no second message box")
             self.assertEqual(access.dialogs(), [])
             self.assertEqual((program.folder / "set.dat").read_bytes(), b"token=abc\r\ntime=soon\r\n")
 
@@ -123,6 +123,13 @@ class MainWindow(unittest.TestCase):
         with XvfbDisplay() as display, Program(display) as program:
             program.start()
             self.assertEqual(program.title(program.main_window()), "Glyphwell1.04.20191101")
+
+    def test_screen_readers_announce_a_window_named_by_its_caption(self):
+        with XvfbDisplay() as display, Program(display) as program:
+            access = Accessibility(program)
+            program.start()
+            window = access.find("frame", "Glyphwell1.04.20191101")
+            self.assertIn("识别结果", [node.name for node in access.find_all("text", root=window)])
 
     def test_update_link_opens_the_browser_once_and_says_nothing(self):
         with XvfbDisplay() as display, Program(display) as program:
@@ -137,8 +144,8 @@ class MainWindow(unittest.TestCase):
             program.start()
             window = program.main_window()
             access.press("软件更新")
-            _wait_until(record.exists, 10, interval=0.1, what="the browser to be started")
-            _stays_true(lambda: len(record.read_text().splitlines()) == 1, 0.5,
+            wait_until(record.exists, 10, interval=0.1, what="the browser to be started")
+            stays_true(lambda: len(record.read_text().splitlines()) == 1, 0.5,
                         what="the browser started once")
             self.assertEqual(record.read_text().splitlines(),
                              ["https://glyphwell.example.com/update?v=Quillon1.04.20191101"])
@@ -151,7 +158,7 @@ class MainWindow(unittest.TestCase):
             program.start()
             window = program.main_window()
             access.press("软件更新")
-            _stays_true(lambda: program.windows("^Glyphwell") == [window]
+            stays_true(lambda: program.windows("^Glyphwell") == [window]
                         and program.process.poll() is None, 1.0,
                         what="no message box and the program still running")
             self.assertEqual(program.windows("^Glyphwell"), [window])

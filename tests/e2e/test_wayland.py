@@ -6,41 +6,26 @@ screenshot; the picture sent to the test service is compared pixel for pixel."""
 import base64
 import io
 import subprocess
-import shutil
 import time
 import unittest
 import urllib.parse
 
 from PIL import Image
 
-from harness import _wait_until
-from test_capture import pattern_block, pattern_color, veiled
-from wayland_desktop import PORTAL_SHOT, WaylandDesktop, WaylandProgram, session_user
-
+from fixtures import (CONFIG, GENERAL, TOKEN_PATH, VEIL_PROBE, make_pattern, pattern_block, pattern_color,
+                      token_body, veiled)
+from harness import wait_until
 from ocr_service_client import OcrTestService
+from wayland_desktop import PORTAL_SHOT, WaylandDesktop, WaylandProgram, session_user
 
 BUTTON = "区域截图"
 RECOGNISE = "开始识别"
 PASTE = "粘贴图片"
 ESC = 1  # Linux input code
-TOKEN_PATH = "/oauth/2.0/token"
-GENERAL = "/rest/2.0/ocr/v1/general_basic"
-TOKEN = "24.6d5a1bTokenForTests.2592000.1572580800.282335-17000000"
-CONFIG = "[参数]\r\nAppID=Ab3dEf6hIj9kLm2nOp5qRs8t\r\nSecretKey=Zy1xWv4uTs7rQp0oNm3lKj6iHg9fEd2c\r\n"
 REFUSED = "桌面拒绝了截图请求。"
 NO_PORTAL = ("桌面拒绝了截图请求：没有桌面门户 (xdg-desktop-portal) 应答。\n"
              "请安装 xdg-desktop-portal 及本桌面的后端：GNOME 为 xdg-desktop-portal-gnome，"
              "KDE Plasma 为 xdg-desktop-portal-kde，sway 等 wlroots 桌面为 xdg-desktop-portal-wlr。")
-
-def make_pattern(path, width, height):
-    """test_capture's pattern (every pixel's colour tells its place), made row by row."""
-    red = bytes(x & 0xFF for x in range(width)) * height
-    green = b"".join(bytes([y & 0xFF]) * width for y in range(height))
-    blue_rows = {high: bytes(0x40 | ((x >> 8) << 3) | high for x in range(width)) for high in range(height // 256 + 1)}
-    blue = b"".join(blue_rows[y >> 8] for y in range(height))
-    channels = [Image.frombytes("L", (width, height), data) for data in (red, green, blue)]
-    Image.merge("RGB", channels).save(path)
-    return path
 
 
 class WaylandCapture(unittest.TestCase):
@@ -65,10 +50,12 @@ class WaylandCapture(unittest.TestCase):
 
     def open_overlay(self, program):
         program.press(BUTTON)
-        _wait_until(lambda: program.overlays() and not program.main_window(), 15, what="the overlay")
+        wait_until(lambda: program.overlays() and not program.main_window(), 15, what="the overlay")
         overlay = program.overlays()[0]
         self.assertEqual(overlay[2:], (0, 0, self.width, self.height, 1))  # full screen
-        time.sleep(0.3)  # let it paint
+        # Mapped is not yet painted: wait for the darkened desktop.
+        veil = veiled(pattern_color(*VEIL_PROBE))
+        self.screenshot_when(lambda shot: shot.getpixel(VEIL_PROBE) == veil, what="the veiled desktop")
         return overlay
 
     def drag(self, start, end, steps=6, while_held=None):
@@ -78,43 +65,60 @@ class WaylandCapture(unittest.TestCase):
             self.input.move(start[0] + (end[0] - start[0]) * step // steps,
                             start[1] + (end[1] - start[1]) * step // steps)
         if while_held:
-            time.sleep(0.3)
             while_held()
         self.input.release()
 
     def wait_until_back(self, program):
-        _wait_until(lambda: not program.overlays() and program.main_window(), 10,
-                    what="the overlay to close and the main window to come back")
+        wait_until(lambda: not program.overlays() and program.main_window(), 10,
+                   what="the overlay to close and the main window to come back")
         self.assertIsNone(program.process.poll())
-        time.sleep(0.5)  # let it paint
 
     def screenshot(self):
         path = self.desktop.screenshot(self.desktop.folder / "shots" / f"{time.monotonic_ns()}.png")
         return Image.open(path).convert("RGB")
 
+    def screenshot_when(self, shows, timeout=20, what="the expected picture on the screen"):
+        """The first screenshot for which shows(screenshot) is true."""
+        def shot_that_shows():
+            shot = self.screenshot()
+            return shot if shows(shot) else None
+
+        return wait_until(shot_that_shows, timeout, interval=0.1, what=what)
+
     def find_preview(self, left, top, width, height):
-        """Where the picture of the pattern's rectangle is shown on the screen, exactly that size."""
-        shot = self.screenshot()
-        pixels = shot.load()
+        """Where the picture of the pattern's rectangle is shown on the screen, exactly that
+        size; waits up to 20 s for the window to paint it."""
         wanted = pattern_color(left, top)
         expected = pattern_block(left, top, width, height)
-        for y in range(shot.height - height + 1):
-            for x in range(shot.width - width + 1):
-                if pixels[x, y] != wanted:
-                    continue
-                if [pixels[x + i, y + j] for j in range(height) for i in range(width)] != expected:
-                    continue
-                right = [pixels[x + width, y + j] for j in range(height)] if x + width < shot.width else []
-                below = [pixels[x + i, y + height] for i in range(width)] if y + height < shot.height else []
-                self.assertNotEqual(right, [pattern_color(left + width, top + j) for j in range(height)])
-                self.assertNotEqual(below, [pattern_color(left + i, top + height) for i in range(width)])
-                return x, y
-        self.fail(f"no preview of the {width}×{height} rectangle at ({left}, {top})")
+
+        def search():
+            shot = self.screenshot()
+            pixels = shot.load()
+            for y in range(shot.height - height + 1):
+                for x in range(shot.width - width + 1):
+                    # At its own place the rectangle is the desktop itself, seen in the
+                    # moment between the overlay going and the window being drawn.
+                    if pixels[x, y] != wanted or (x, y) == (left, top):
+                        continue
+                    if [pixels[x + i, y + j] for j in range(height) for i in range(width)] == expected:
+                        return shot, x, y
+            return None
+
+        try:
+            shot, x, y = wait_until(search, 20, interval=0.2, what="the preview")
+        except TimeoutError:
+            self.fail(f"no preview of the {width}×{height} rectangle at ({left}, {top})")
+        pixels = shot.load()
+        right = [pixels[x + width, y + j] for j in range(height)] if x + width < shot.width else []
+        below = [pixels[x + i, y + height] for i in range(width)] if y + height < shot.height else []
+        self.assertNotEqual(right, [pattern_color(left + width, top + j) for j in range(height)])
+        self.assertNotEqual(below, [pattern_color(left + i, top + height) for i in range(width)])
+        return x, y
 
     def test_drag_captures_exactly_the_rectangle_and_recognition_sends_it(self):
         service = OcrTestService()
         self.addCleanup(service.stop)
-        service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}","expires_in":2592000}}')
+        service.queue_reply(TOKEN_PATH, body=token_body(expires_in=2592000))
         service.queue_reply(GENERAL, body='{"words_result":[{"words":"ok"}]}')
         environment = service.environment()
         with open(environment["GLYPHWELL_CA_BUNDLE"], "rb") as certificate:
@@ -127,7 +131,12 @@ class WaylandCapture(unittest.TestCase):
 
         self.open_overlay(program)
         seen = {}
-        self.drag((100, 100), (300, 250), while_held=lambda: seen.update(shot=self.screenshot()))
+        white = (255, 255, 255)
+
+        def framed(shot):  # the frame has reached the last corner the pointer moved to
+            return shot.getpixel((300, 150)) == white and shot.getpixel((200, 250)) == white
+
+        self.drag((100, 100), (300, 250), while_held=lambda: seen.update(shot=self.screenshot_when(framed)))
         self.wait_until_back(program)
         self.find_preview(100, 100, 200, 150)
         self.assertFalse(PORTAL_SHOT.exists(), "the portal's picture was left behind")
@@ -135,7 +144,6 @@ class WaylandCapture(unittest.TestCase):
         # While the button was held: the selection clear inside a white frame two pixels wide
         # just outside it, the rest of the screen darkened. sway shows its pointer while a
         # button is held: the pixels right of and below (300, 250) are the pointer's.
-        white = (255, 255, 255)
         for (x, y), expected in {
                 (100, 100): pattern_color(100, 100), (299, 200): pattern_color(299, 200),
                 (250, 249): pattern_color(250, 249),
@@ -146,7 +154,7 @@ class WaylandCapture(unittest.TestCase):
             self.assertEqual(seen["shot"].getpixel((x, y)), expected, f"at ({x}, {y})")
 
         program.press(RECOGNISE)
-        requests = _wait_until(lambda: [r for r in service.requests() if r["path"] == GENERAL], 30,
+        requests = wait_until(lambda: [r for r in service.requests() if r["path"] == GENERAL], 30,
                                what="the recognition request")
         body = requests[0]["raw"].partition(b"\r\n\r\n")[2]
         self.assertTrue(body.startswith(b"image="))
@@ -180,7 +188,7 @@ class WaylandCapture(unittest.TestCase):
         PORTAL_SHOT.mkdir()
         self.addCleanup(PORTAL_SHOT.rmdir)
         program.press(BUTTON)
-        boxes = _wait_until(program.dialogs, 15, what="the message box")
+        boxes = wait_until(program.dialogs, 15, what="the message box")
         self.assertEqual(boxes, [["Glyphwell", [REFUSED]]])
         self.assertEqual(program.overlays(), [])
         program.close_dialog("OK")
@@ -198,10 +206,9 @@ class WaylandCapture(unittest.TestCase):
             offer = self.desktop.popen(["wl-copy", "--foreground", "--type", "image/png"], stdin=data,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (offer.terminate(), offer.wait(5)))
-        _wait_until(lambda: b"image/png" in self.desktop.run("wl-paste", "--list-types", check=False), 10,
+        wait_until(lambda: b"image/png" in self.desktop.run("wl-paste", "--list-types", check=False), 10,
                     what="the picture on the clipboard")
         program.press(PASTE)
-        time.sleep(0.5)
         self.find_preview(100, 100, 60, 40)
 
     def test_no_portal_at_all_names_the_packages_that_provide_one(self):
@@ -210,10 +217,10 @@ class WaylandCapture(unittest.TestCase):
             self.addCleanup(program.stop)
             program.start()
             program.press(BUTTON)
-            boxes = _wait_until(program.dialogs, 15, what="the message box")
+            boxes = wait_until(program.dialogs, 15, what="the message box")
             self.assertEqual(boxes, [["Glyphwell", [NO_PORTAL]]])
             program.close_dialog("OK")
-            _wait_until(lambda: program.main_window() and not program.dialogs(), 10,
+            wait_until(lambda: program.main_window() and not program.dialogs(), 10,
                         what="the main window to come back")
             self.assertIsNone(program.process.poll())
 

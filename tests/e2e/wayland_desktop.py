@@ -17,7 +17,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from harness import BINARY, _wait_until
+from harness import BINARY, wait_until
 
 HERE = Path(__file__).resolve().parent
 SESSION_SCRIPT = HERE / "wayland" / "session.py"
@@ -186,10 +186,26 @@ class WaylandDesktop:
         return json.loads(self.run("swaymsg", "-r", "-t", "get_outputs"))
 
     def show_picture(self, path):
-        """Paints the picture as every output's background, pixel for pixel from its corner."""
+        """Paints the picture as every output's background, pixel for pixel from its corner;
+        returns once the first output shows it (its corner, and at scale 1 the far corner)."""
+        from PIL import Image  # only the tests that show a picture need Pillow
+
         self.give(path)
         self.swaymsg("output", "*", "bg", str(path), "tile")
-        time.sleep(0.2)
+        width, height, scale = self.outputs[0]
+        with Image.open(path) as picture:
+            rgb = picture.convert("RGB")
+            corners = [(0, 0)]
+            if scale == 1:
+                corners.append((min(rgb.width, width) - 1, min(rgb.height, height) - 1))
+            expected = [rgb.getpixel(point) for point in corners]
+
+        def shown():
+            shot_path = self.screenshot(self.folder / "shots" / "background.png", output="HEADLESS-1")
+            with Image.open(shot_path) as shot:
+                return [shot.convert("RGB").getpixel(point) for point in corners] == expected
+
+        wait_until(shown, 15, interval=0.1, what="the desktop picture")
 
     def screenshot(self, path, output=None):
         """The desktop as the compositor shows it (grim), as a PNG file."""
@@ -281,7 +297,7 @@ class WaylandProgram:
         if self.desktop.agent is None:
             self.desktop.agent = AccessAgent(self.desktop)
         self.agent = self.desktop.agent
-        _wait_until(lambda: self.main_window(), 20, what="the main window")
+        wait_until(lambda: self.main_window(), 20, what="the main window")
         return self
 
     @property

@@ -31,7 +31,7 @@ QT_FREE = {"common", "store", "imaging", "service", "localocr"}
 # glyphwell_capture_logic in capture/, glyphwell_ui_logic in ui/.
 QT_FREE_FILES = {
     f"{name}{suffix}"
-    for name in ("app/CommandLine", "app/ScriptRecognition", "capture/CaptureBitmap",
+    for name in ("app/CommandLine", "app/RecognisePictureFile", "capture/CaptureBitmap",
                  "capture/DesktopLayout", "capture/MonitorGeometry", "capture/ScreenSource",
                  "capture/SelectionLogic",
                  "ui/PreviewPanning")

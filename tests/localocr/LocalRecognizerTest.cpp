@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
+#include <utility>
 
 #include "common/Errors.h"
-#include "localocr/LanguageData.h"
+#include "localocr/ColourPicture.h"
+#include "localocr/LocalOcrMessages.h"
 #include "localocr/LocalRecognizer.h"
-#include "localocr/TesseractModule.h"
+#include "localocr/ModelFiles.h"
+#include "localocr/ModelFolder.h"
+#include "localocr/PpocrModule.h"
 #include "tests/localocr/Corpus.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -18,28 +20,6 @@ namespace {
 
 using testing::CharacterAccuracy;
 
-// Sets an environment variable for the life of the object, then restores it.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 std::string MessageOf(const LocalRecognizer& recognizer, const PreviewBitmap& picture) {
     try {
         recognizer.Recognise(picture);
@@ -47,6 +27,22 @@ std::string MessageOf(const LocalRecognizer& recognizer, const PreviewBitmap& pi
         return error.what();
     }
     return "(no error)";
+}
+
+// What the module's entry point gives for pixels as the program hands them over.
+std::pair<int, std::string> Call(const std::vector<std::uint8_t>& pixels, std::int32_t width,
+                                 std::int32_t height, std::int32_t bytesPerPixel,
+                                 const std::string& folder, std::int32_t deadline = 60'000) {
+    const GlyphwellOcrRequest request{pixels.data(), width,          height, width * bytesPerPixel,
+                                      bytesPerPixel, folder.c_str(), "",     deadline};
+    std::string text;
+    const int status = glyphwell_ocr_recognize_v2(
+        &request,
+        [](void* context, const char* data, std::size_t size) {
+            static_cast<std::string*>(context)->assign(data, size);
+        },
+        &text);
+    return {status, text};
 }
 
 class LocalRecognition : public ::testing::Test {
@@ -61,7 +57,8 @@ protected:
     }
     static glyphwell::testing::TemporaryFolder* folder_;
     static testing::CorpusPicture* capture_;
-    const LocalRecognizer linked_{&glyphwell_ocr_recognize_v1};
+    const LocalRecognizer linked_{&glyphwell_ocr_recognize_v2};
+    const std::string models_ = FindModelFolder(ModelFolderCandidates()).string();
 };
 glyphwell::testing::TemporaryFolder* LocalRecognition::folder_ = nullptr;
 testing::CorpusPicture* LocalRecognition::capture_ = nullptr;
@@ -69,11 +66,13 @@ testing::CorpusPicture* LocalRecognition::capture_ = nullptr;
 TEST_F(LocalRecognition, ReadsACaptureLineByLineInReadingOrder) {
     const std::vector<std::string> lines = linked_.Recognise(capture_->picture);
     ASSERT_EQ(lines.size(), capture_->lines.size());
-    EXPECT_GE(CharacterAccuracy(lines, capture_->lines), 0.95);
-    // No space is left between Chinese characters; Latin words keep theirs.
+    EXPECT_GE(CharacterAccuracy(lines, capture_->lines), 0.98);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_GE(CharacterAccuracy({lines[i]}, {capture_->lines[i]}), 0.9) << lines[i];
+    }
+    // No space is left between Chinese characters.
     EXPECT_EQ(lines[0].find("请先 粘"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("Settings"), std::string::npos) << lines[1];
-    EXPECT_NE(lines[1].find(" Settings "), std::string::npos) << lines[1];
 }
 
 TEST_F(LocalRecognition, OpensTheModuleAtTheFirstUseAndKeepsIt) {
@@ -81,7 +80,18 @@ TEST_F(LocalRecognition, OpensTheModuleAtTheFirstUseAndKeepsIt) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(LocalOcrEngine(), first);
     const LocalRecognizer loaded;  // the module, through dlopen
-    EXPECT_GE(CharacterAccuracy(loaded.Recognise(capture_->picture), capture_->lines), 0.95);
+    EXPECT_GE(CharacterAccuracy(loaded.Recognise(capture_->picture), capture_->lines), 0.98);
+}
+
+TEST_F(LocalRecognition, GreyPixelsAreReadToo) {
+    const ColourPicture colour = ToColourOnWhite(capture_->picture);
+    std::vector<std::uint8_t> grey(colour.pixels.size() / 3);
+    for (std::size_t i = 0; i < grey.size(); ++i) {
+        grey[i] = colour.pixels[3 * i + 1];
+    }
+    const auto [status, text] = Call(grey, colour.width, colour.height, 1, models_);
+    ASSERT_EQ(status, GlyphwellOcrRecognised) << text;
+    EXPECT_NE(text.find("今天天气很好"), std::string::npos) << text;
 }
 
 PreviewBitmap Transparent(std::int32_t width, std::int32_t height) {
@@ -133,38 +143,37 @@ TEST_F(LocalRecognition, AHugePictureIsRefusedWithAMessage) {
               "图片过大（16000×16000），本地识别最多处理 5000 万像素，请截取较小的区域。");
 }
 
-TEST_F(LocalRecognition, MissingLanguageDataNamesThePackage) {
-    const glyphwell::testing::TemporaryFolder data;
-    const ScopedEnvironment prefix("TESSDATA_PREFIX", data.Path().string());
-    EXPECT_EQ(MessageOf(linked_, capture_->picture), "本地识别缺少语言数据 " +
-                                                         (data / "chi_sim.traineddata").string() +
-                                                         "，请安装软件包 tesseract-ocr-chi-sim。");
-    std::filesystem::copy_file(
-        std::filesystem::path(GLYPHWELL_TESSDATA_FOLDER) / "chi_sim.traineddata",
-        data / "chi_sim.traineddata");
-    EXPECT_EQ(MessageOf(linked_, capture_->picture), "本地识别缺少语言数据 " +
-                                                         (data / "eng.traineddata").string() +
-                                                         "，请安装软件包 tesseract-ocr-eng。");
+TEST_F(LocalRecognition, TheDeadlineEndsARecognitionWithTheTimeoutMessage) {
+    const ColourPicture colour = ToColourOnWhite(capture_->picture);
+    const auto [status, text] = Call(colour.pixels, colour.width, colour.height, 3, models_, 1);
+    EXPECT_EQ(status, GlyphwellOcrFailed);
+    EXPECT_EQ(text, LocalEngineTimeoutMessage);
 }
 
-TEST_F(LocalRecognition, DamagedLanguageDataGivesAMessage) {
-    const glyphwell::testing::TemporaryFolder data;
-    for (const char* file : {"chi_sim.traineddata", "eng.traineddata"}) {
-        std::ofstream(data / file) << "not a model";
+TEST_F(LocalRecognition, DamagedModelsGiveAMessageAndGoodOnesWorkAfterwards) {
+    const glyphwell::testing::TemporaryFolder damaged;
+    for (const std::string_view file : ModelFiles) {
+        std::ofstream(damaged / file) << "not a model";
     }
-    const ScopedEnvironment prefix("TESSDATA_PREFIX", data.Path().string());
-    EXPECT_EQ(MessageOf(linked_, capture_->picture),
-              "本地识别引擎无法读取语言数据（" + data.Path().string() +
-                  "），请重新安装软件包 tesseract-ocr-chi-sim 和 tesseract-ocr-eng。");
+    const ColourPicture colour = ToColourOnWhite(capture_->picture);
+    const auto [status, text] =
+        Call(colour.pixels, colour.width, colour.height, 3, damaged.Path().string());
+    EXPECT_EQ(status, GlyphwellOcrFailed);
+    EXPECT_EQ(text, "本地识别引擎无法读取模型（" + damaged.Path().string() +
+                        "），请运行 tools/fetch-models.sh 并重新构建。");
+    const auto [again, lines] = Call(colour.pixels, colour.width, colour.height, 3, models_);
+    EXPECT_EQ(again, GlyphwellOcrRecognised) << lines;
 }
 
-TEST(LanguageData, TessdataPrefixIsHonoured) {
-    {
-        const ScopedEnvironment prefix("TESSDATA_PREFIX", "/some/folder");
-        EXPECT_EQ(LanguageDataFolder(), std::filesystem::path("/some/folder"));
+TEST_F(LocalRecognition, TheRealDictionaryFitsTheRecogniser) {
+    // 6,623 characters, the blank and the space: the recogniser's 6,625 classes.
+    const std::filesystem::path dictionary = std::filesystem::path(models_) / DictionaryFile;
+    std::ifstream in(dictionary, std::ios::binary);
+    std::size_t lines = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lines;
     }
-    const ScopedEnvironment empty("TESSDATA_PREFIX", "");
-    EXPECT_EQ(LanguageDataFolder(), std::filesystem::path(GLYPHWELL_TESSDATA_FOLDER));
+    EXPECT_EQ(lines, 6623u);
 }
 
 }  // namespace

@@ -89,10 +89,10 @@ TEST_F(PreviewWidget, DragLeavesPictureAtItsOffsetWithScrollBarsShowingIt) {
     EXPECT_EQ(Horz().maximum(), 2000 - Client().width());
     EXPECT_EQ(Vert().maximum(), 1500 - Client().height());
 
-    form.ScrollBox1.SetHorzPosition(0);
-    form.ScrollBox1.SetVertPosition(0);
+    Horz().setValue(0);
+    Vert().setValue(0);
     EXPECT_EQ(ImagePos(), QPoint(0, 0));
-    form.ScrollBox1.SetHorzPosition(Horz().maximum());
+    Horz().setValue(Horz().maximum());
     EXPECT_EQ(form.Image1.x() + 2000, Client().width());  // flush with the right edge
 }
 
@@ -160,7 +160,7 @@ TEST_P(WheelTable, ScrollsByLinesWithinTheRange) {
     const WheelCase& c = GetParam();
     ShowPicture(c.width, c.height);
     if (c.startAtEnd) {
-        form.ScrollBox1.SetVertPosition(Vert().maximum());
+        Vert().setValue(Vert().maximum());
     }
     const int start = Vert().value();
     QWidget& target = c.overScrollBar ? static_cast<QWidget&>(Vert()) : *form.ScrollBox1.viewport();

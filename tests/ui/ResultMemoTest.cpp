@@ -64,9 +64,15 @@ INSTANTIATE_TEST_SUITE_P(Texts, ResultMemoText, ::testing::ValuesIn(SplitCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SplitForDisplay, GathersShortLinesAndCutsLongOnes) {
-    const DisplayText display = SplitForDisplay(u"ab\ncd\nefghij\nk", 5);
+    const DisplayText display = SplitForDisplay(u"ab\ncd\nefghij\nk", 5, LineBlocks::Gathered);
     EXPECT_EQ(display.documentText, QStringLiteral("ab\u2028cd\nefghi\nj\u2028k"));
     EXPECT_EQ(display.continuingBlocks, std::vector<int>{2});
+}
+
+TEST(SplitForDisplay, GivesEachLineItsOwnBlocksAndCutsLongOnes) {
+    const DisplayText display = SplitForDisplay(u"ab\ncd\nefghij\nk", 5, LineBlocks::OneEach);
+    EXPECT_EQ(display.documentText, QStringLiteral("ab\ncd\nefghi\nj\nk"));
+    EXPECT_EQ(display.continuingBlocks, std::vector<int>{3});
 }
 
 TEST(ResultMemo, WrapsAtWordBoundariesOrAnywhere) {

@@ -11,12 +11,10 @@ Wine shares with X.
 import base64
 import io
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import urllib.parse
 from pathlib import Path
@@ -25,16 +23,12 @@ from PIL import Image
 
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
-sys.path.insert(0, str(ROOT / "tests" / "localocr"))
-from harness import XvfbDisplay, _wait_until  # noqa: E402
-from make_corpus import CAPTURE_LINES, accuracy, render  # noqa: E402
+from fixtures import (CAPTURE_LINES, CONFIG, GENERAL, TOKEN, TOKEN_PATH, accuracy, make_pattern,  # noqa: E402
+                      pattern_color, render, token_body)
+from harness import XvfbDisplay, wait_until  # noqa: E402
 from ocr_service_client import OcrTestService  # noqa: E402
 
 WINE_RUN = ROOT / "tools" / "windows" / "wine-run.sh"
-TOKEN_PATH = "/oauth/2.0/token"
-GENERAL = "/rest/2.0/ocr/v1/general_basic"
-TOKEN = "24.6d5a1bTokenForTests.2592000.1572580800.282335-17000000"
-CONFIG = "[参数]\r\nAppID=Ab3dEf6hIj9kLm2nOp5qRs8t\r\nSecretKey=Zy1xWv4uTs7rQp0oNm3lKj6iHg9fEd2c\r\n"
 RESULT = '{"words_result_num": 2, "words_result": [{"words": "第一行 text"}, {"words": "二"}]}'
 CAPTION = "^Glyphwell1\\.04\\.20191101$"
 # Click points relative to the main window's top-left corner: GroupBox1 sits 2 px in and
@@ -44,13 +38,10 @@ CAPTION = "^Glyphwell1\\.04\\.20191101$"
 BUTTON_SCREENSHOTS = (2 + 8 + 37, 21 + 25 + 12)
 BUTTON2 = (2 + 470 + 37, 21 + 25 + 12)
 MEMO1 = (330, 450)
+# The empty result box's colour: white, which no pixel of the pattern desktop has.
+FIELD_WHITE = (255, 255, 255)
 # The overlay's colour key, which a layered window shows where Windows makes it clear.
 COLOUR_KEY = (255, 0, 255)
-
-
-def pattern_color(x, y):
-    """A colour no other pixel of the picture has, as in tests/e2e/test_capture.py."""
-    return (x & 0xFF, y & 0xFF, 0x40 | ((x >> 8) << 3) | (y >> 8))
 
 
 def windows_path(path):
@@ -121,49 +112,50 @@ class WineEndToEnd(unittest.TestCase):
         return [w for w in out.split() if w]
 
     def wait_for_window(self, pattern, timeout, what):
-        return _wait_until(lambda: (self.windows(pattern) or [None])[0], timeout, what=what)
+        return wait_until(lambda: (self.windows(pattern) or [None])[0], timeout, what=what)
+
+    def screen_point(self, window, point):
+        """A point given relative to the window's top-left corner, on the screen."""
+        geometry = self.display.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
+        return int(values["X"]) + point[0], int(values["Y"]) + point[1]
 
     def click_in_window(self, window, point):
         """A real click at a point given relative to the window's top-left corner."""
-        geometry = self.display.xdotool("getwindowgeometry", "--shell", window)
-        values = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
-        x, y = int(values["X"]) + point[0], int(values["Y"]) + point[1]
-        self.display.xdotool("mousemove", x, y)
-        time.sleep(0.2)
+        self.display.xdotool("mousemove", "--sync", *self.screen_point(window, point))
         self.display.xdotool("click", 1)
+
+    def wait_until_painted(self, window, what):
+        """Until the window shows its empty result box: Wine maps a window before it paints
+        it, and the test clicks only what it can see."""
+        point = self.screen_point(window, MEMO1)
+        wait_until(lambda: self.display.pixels([point]) == [FIELD_WHITE], 60, interval=0.5, what=what)
 
     def test_capture_then_recognition_reaches_the_service_and_the_result_box(self):
         width, height = map(int, self.display.xdotool("getdisplaygeometry").split())
-        desktop = self.folder / "desktop.png"
-        picture = Image.new("RGB", (width, height))
-        picture.putdata([pattern_color(x, y) for y in range(height) for x in range(width)])
-        picture.save(desktop)
-        self.viewer = self.display.show_picture(desktop)
+        self.viewer = self.display.show_picture(make_pattern(self.folder / "desktop.png", width, height))
 
-        self.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}","expires_in":2592000}}')
+        self.service.queue_reply(TOKEN_PATH, body=token_body(expires_in=2592000))
         self.service.queue_reply(GENERAL, body=RESULT)
         main = self.start_program()
-        time.sleep(2)  # the first paint under Wine
+        self.wait_until_painted(main, "the first paint of the main window")
 
         self.click_in_window(main, BUTTON_SCREENSHOTS)
         self.wait_for_window("^LayeredWindow$", 30, "the capture overlay")
-        time.sleep(1)
+        # Painted over the desktop (opaque under Wine, which has no compositor), away from
+        # the region dragged below.
+        probe = (width - 100, height - 100)
+        wait_until(lambda: self.display.pixels([probe]) != [pattern_color(*probe)], 30, interval=0.5,
+                   what="the overlay on the screen")
         left, top, right, bottom = 300, 200, 500, 350
-        xdotool = self.display.xdotool
-        xdotool("mousemove", left, top)
-        time.sleep(0.1)
-        xdotool("mousedown", 1)
-        for step in range(1, 7):
-            xdotool("mousemove", left + (right - left) * step // 6, top + (bottom - top) * step // 6)
-            time.sleep(0.05)
-        xdotool("mouseup", 1)
-        _wait_until(lambda: not self.windows("^LayeredWindow$"), 30, what="the overlay to close")
+        self.display.drag((left, top), (right, bottom))
+        wait_until(lambda: not self.windows("^LayeredWindow$"), 30, what="the overlay to close")
 
         main = self.wait_for_window(CAPTION, 30, "the main window back")
-        time.sleep(1)
+        self.wait_until_painted(main, "the main window painted again")
         self.click_in_window(main, BUTTON2)
-        requests = _wait_until(lambda: [r for r in self.service.requests() if r["path"] == GENERAL],
-                               90, interval=0.5, what="the recognition request")
+        requests = wait_until(lambda: [r for r in self.service.requests() if r["path"] == GENERAL],
+                              90, interval=0.5, what="the recognition request")
         self.assertEqual([r["path"] for r in self.service.requests()], [TOKEN_PATH, GENERAL])
 
         raw = requests[0]["raw"]
@@ -177,14 +169,17 @@ class WineEndToEnd(unittest.TestCase):
             pixels = list(sent.convert("RGB").getdata())
 
         # The lines reach the result box: select them there and read Wine's clipboard,
-        # which is X's.
-        _wait_until(lambda: (self.program_folder / "set.dat").exists(), 30, what="set.dat")
-        time.sleep(1)
+        # which is X's. Copied again until the result has arrived: an empty box copies
+        # nothing.
+        wait_until(lambda: (self.program_folder / "set.dat").exists(), 30, what="set.dat")
         self.click_in_window(main, MEMO1)
-        xdotool("key", "ctrl+a")
-        xdotool("key", "ctrl+c")
-        copied = _wait_until(lambda: self.clipboard_text() or None, 15, interval=0.5,
-                             what="the result on the clipboard")
+
+        def copy_result():
+            self.display.xdotool("key", "ctrl+a")
+            self.display.xdotool("key", "ctrl+c")
+            return self.clipboard_text() or None
+
+        copied = wait_until(copy_result, 30, interval=0.5, what="the result on the clipboard")
         self.assertEqual(copied.replace("\r\n", "\n").splitlines(), ["第一行 text", "二"])
         cache = (self.program_folder / "set.dat").read_bytes().decode("ascii")
         self.assertRegex(cache, r"^token=[A-Za-z0-9+/=]+\r\ntime=\d+\r\n$")

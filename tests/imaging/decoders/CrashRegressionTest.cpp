@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/Errors.h"
+#include "imaging/BmpDecoder.h"
 #include "imaging/GifDecoder.h"
 #include "imaging/JpegDecoder.h"
 #include "imaging/PngDecoder.h"
@@ -27,7 +28,7 @@ TEST(CrashRegression, EveryDecoderSurvivesEveryFixture) {
         SCOPED_TRACE(entry.path().filename().string());
         const std::vector<std::uint8_t> bytes =
             test::FixtureBytes(entry.path().filename().string());
-        for (auto decode : {DecodeJpeg, DecodePng, DecodeGif}) {
+        for (auto decode : {DecodeJpeg, DecodePng, DecodeGif, DecodeBmp}) {
             try {
                 const PreviewBitmap bitmap = decode(bytes, MaxPicturePixels);
                 EXPECT_EQ(bitmap.pixels.size(),

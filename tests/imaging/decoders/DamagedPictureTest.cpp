@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "common/Errors.h"
@@ -11,6 +12,7 @@
 #include "imaging/PngDecoder.h"
 #include "tests/imaging/decoders/TestPictures.h"
 #include "tests/support/ProcessEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/TestNames.h"
 
 namespace glyphwell {
@@ -106,6 +108,15 @@ TEST(PictureFile, UnreadableFileGivesTheSystemReason) {
     std::filesystem::permissions(locked, std::filesystem::perms::none);
     EXPECT_EQ(LoadError(locked, PictureKind::Png),
               "Cannot open file \"" + locked.string() + "\". Permission denied");
+}
+
+TEST(PictureFile, FileOverTheBoundIsRefusedWithItsSize) {
+    const testing::TemporaryFolder temp;
+    const std::filesystem::path huge = temp / "huge.png";
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, MaxPictureFileBytes + 1);  // sparse: nothing written
+    EXPECT_EQ(LoadError(huge, PictureKind::Png),
+              "The file \"" + huge.string() + "\" is too large (1073741825 bytes)");
 }
 
 TEST(PictureFile, DecodesByTheKindGiven) {

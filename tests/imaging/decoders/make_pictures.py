@@ -3,7 +3,9 @@
 
 JPEG files and the animated GIF come from Pillow; PNG and the other GIF files are
 written byte by byte here, because their exact structure (bit depth, tRNS, interlacing,
-screen and frame sizes, background index) is what the tests are about.
+screen and frame sizes, background index) is what the tests are about. The BMP files
+seed the BMP decoder's fuzzer (tools/fuzz.sh): Pillow's depths, and a 16-bit bit-field
+file written here, which Pillow does not write.
 """
 import io
 import random
@@ -277,8 +279,26 @@ def make_jpegs():
     (OUT / "damaged.jpg").write_bytes(b"\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x10\x00\x10\x05" + bytes(32))
 
 
+# ---------------------------------------------------------------- BMP
+
+def make_bmps():
+    picture = halves("RGB", (5, 3), (255, 0, 0), (0, 0, 255))
+    picture.save(OUT / "rgb24.bmp")
+    picture.convert("RGBA").save(OUT / "rgba32.bmp")
+    picture.convert("P").save(OUT / "palette8.bmp")
+    picture.convert("1").save(OUT / "mono1.bmp")
+    # 2 x 2, 16 bits with 5-6-5 masks after the info header, stored top-down.
+    masks = struct.pack("<III", 0xF800, 0x07E0, 0x001F)
+    rows = struct.pack("<HHHH", 0xF800, 0x07E0, 0x001F, 0xFFFF)
+    offset = 14 + 40 + len(masks)
+    info = struct.pack("<IiiHHIIiiII", 40, 2, -2, 1, 16, 3, len(rows), 0, 0, 0, 0)
+    header = b"BM" + struct.pack("<IHHI", offset + len(rows), 0, 0, offset)
+    (OUT / "bitfields16.bmp").write_bytes(header + info + masks + rows)
+
+
 OUT.mkdir(parents=True, exist_ok=True)
 make_pngs()
 make_gifs()
 make_jpegs()
+make_bmps()
 (OUT / "empty.bin").write_bytes(b"")

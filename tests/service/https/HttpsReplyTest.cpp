@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "service/ExchangeMessages.h"
-#include "service/Utf8.h"
 #include "tests/service/https/ExchangeFixtures.h"
 #include "tests/service/https/SocketErrorNumbers.h"
 

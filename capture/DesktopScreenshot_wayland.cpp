@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "capture/DesktopPortal.h"
+#include "capture/DesktopScreenshot.h"
 
 namespace glyphwell {
 namespace {
@@ -194,4 +194,4 @@ QImage DesktopScreenshot::Take() {
 
 }  // namespace glyphwell
 
-#include "DesktopPortal_wayland.moc"
+#include "DesktopScreenshot_wayland.moc"

@@ -1,4 +1,4 @@
-#include "capture/ScreenOverlays.h"
+#include "capture/DesktopCapture.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "capture/DesktopLayout.h"
-#include "capture/DesktopPortal.h"
+#include "capture/DesktopScreenshot.h"
 #include "capture/FrozenBackdrop.h"
 #include "capture/LayeredWindow.h"
 #include "capture/QtImageBridge.h"

@@ -1,4 +1,4 @@
-#include "app/ScriptRecognition.h"
+#include "app/RecognisePictureFile.h"
 
 #include <exception>
 #include <optional>

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "capture/DesktopPortal.h"
+#include "capture/DesktopScreenshot.h"
 
 namespace glyphwell {
 

@@ -1,0 +1,163 @@
+#include "localocr/PpocrEngine.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <exception>
+#include <opencv2/imgproc.hpp>
+#include <thread>
+
+#include "localocr/CtcDecoding.h"
+#include "localocr/EngineFailure.h"
+#include "localocr/LocalOcrMessages.h"
+#include "localocr/ModelFiles.h"
+#include "localocr/ReadingOrder.h"
+#include "localocr/RecognitionClasses.h"
+
+namespace glyphwell {
+namespace {
+
+// Two lines at once: OpenCV 4.6 runs the recogniser's depthwise convolutions on one core
+// at a time, so a second net on a second thread halves the time of a many-line picture.
+constexpr unsigned MaximumLineThreads = 2;
+
+std::filesystem::path ModelPath(const std::filesystem::path& folder, std::string_view file) {
+    return folder / file;
+}
+
+template <typename Make>
+auto ReadModel(const std::filesystem::path& folder, Make make) {
+    try {
+        return make();
+    } catch (const cv::Exception&) {
+        throw EngineFailure{ModelsNotReadMessage(folder.string())};
+    }
+}
+
+void ThrowWhenPast(std::chrono::steady_clock::time_point deadline) {
+    if (std::chrono::steady_clock::now() > deadline) {
+        throw EngineFailure{std::string(LocalEngineTimeoutMessage)};
+    }
+}
+
+BoxExtent ExtentOf(const cv::RotatedRect& box) {
+    const cv::Rect2f bounds = box.boundingRect2f();
+    return {bounds.x, bounds.y, bounds.x + bounds.width, bounds.y + bounds.height};
+}
+
+// The box on the map in the padded picture's pixels.
+cv::RotatedRect InPaddedPicture(const cv::RotatedRect& box, const cv::Point2f& scale) {
+    if (scale == cv::Point2f(1, 1)) {
+        return box;
+    }
+    std::array<cv::Point2f, 4> corners;
+    box.points(corners.data());
+    for (cv::Point2f& corner : corners) {
+        corner = {corner.x / scale.x, corner.y / scale.y};
+    }
+    return cv::minAreaRect(std::vector<cv::Point2f>(corners.begin(), corners.end()));
+}
+
+}  // namespace
+
+PpocrEngine::PpocrEngine(const std::filesystem::path& folder)
+    : detector_(
+          ReadModel(folder, [&] { return TextDetector(ModelPath(folder, DetectorModelFile)); })) {
+    const unsigned threads =
+        std::clamp(std::thread::hardware_concurrency(), 1u, MaximumLineThreads);
+    for (unsigned i = 0; i < threads; ++i) {
+        recognisers_.push_back(ReadModel(folder, [&] {
+            return std::make_unique<LineRecogniser>(ModelPath(folder, RecogniserModelFile));
+        }));
+    }
+    classes_ = LoadRecognitionClasses(ModelPath(folder, DictionaryFile));
+    if (classes_.empty()) {
+        throw EngineFailure{ModelsNotReadMessage(folder.string())};
+    }
+}
+
+std::string PpocrEngine::ReadLine(LineRecogniser& recogniser, const cv::Mat& line) {
+    const cv::Mat scores = recogniser.ClassScores(RecognitionBlob(line));
+    if (static_cast<std::size_t>(scores.cols) != classes_.size()) {
+        throw EngineFailure{std::string(LocalEngineFailedMessage)};
+    }
+    return DecodeGreedyCtc(scores.ptr<float>(), scores.rows, scores.cols, classes_);
+}
+
+std::vector<std::string> PpocrEngine::ReadLines(const cv::Mat& picture,
+                                                const std::vector<cv::RotatedRect>& boxes,
+                                                std::chrono::steady_clock::time_point deadline) {
+    std::vector<std::string> texts(boxes.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> late{false};
+    std::vector<std::exception_ptr> failures(recognisers_.size());
+    const auto work = [&](std::size_t worker) {
+        try {
+            for (std::size_t box = next++; box < boxes.size() && !late; box = next++) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    late = true;
+                    break;
+                }
+                texts[box] = ReadLine(*recognisers_[worker], CropLine(picture, boxes[box]));
+            }
+        } catch (...) {
+            failures[worker] = std::current_exception();
+            late = true;
+        }
+    };
+    const std::size_t helpers = std::min(recognisers_.size(), boxes.size()) - 1;
+    std::vector<std::thread> threads;
+    for (std::size_t worker = 1; worker <= helpers; ++worker) {
+        threads.emplace_back(work, worker);
+    }
+    work(0);
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+    ThrowWhenPast(deadline);
+    return texts;
+}
+
+std::string PpocrEngine::Recognise(const cv::Mat& bgr,
+                                   std::chrono::steady_clock::time_point deadline) {
+    const DetectionPicture picture = ForDetection(bgr);
+    const cv::Mat map = detector_.ProbabilityMap(DetectionBlob(picture.input));
+    ThrowWhenPast(deadline);
+    std::vector<cv::RotatedRect> boxes;
+    for (const cv::RotatedRect& box : BoxesOnMap(map)) {
+        boxes.push_back(InPaddedPicture(box, picture.scale));
+    }
+    if (boxes.empty()) {
+        return {};
+    }
+    const std::vector<std::string> texts = ReadLines(picture.padded, boxes, deadline);
+    std::vector<BoxExtent> extents;
+    for (const cv::RotatedRect& box : boxes) {
+        extents.push_back(ExtentOf(box));
+    }
+    std::string result;
+    for (const std::vector<std::size_t>& line : LinesInReadingOrder(extents)) {
+        std::string text;
+        for (const std::size_t box : line) {
+            if (texts[box].empty()) {
+                continue;
+            }
+            if (!text.empty()) {
+                text += ' ';
+            }
+            text += texts[box];
+        }
+        if (!text.empty()) {
+            result += text;
+            result += '\n';
+        }
+    }
+    return result;
+}
+
+}  // namespace glyphwell
