@@ -57,6 +57,8 @@ std::optional<CommandLineRequest> ParseCommandLine(std::span<const std::string_v
             }
             request.picture = std::string(*value);
             recognize = true;
+        } else if (argument == "--verbose" || argument == "-v") {
+            request.verbose = true;
         } else if (IsOption(argument, "--kind")) {
             const auto value = OptionValue(arguments, at, "--kind");
             int kind = -1;
@@ -75,7 +77,9 @@ std::optional<CommandLineRequest> ParseCommandLine(std::span<const std::string_v
         }
     }
     if (!recognize) {
-        problem = kindGiven ? "--kind goes with --recognize" : "nothing to do";
+        problem = kindGiven         ? "--kind goes with --recognize"
+                  : request.verbose ? "--verbose goes with --recognize"
+                                    : "nothing to do";
         return std::nullopt;
     }
     request.action = CommandLineRequest::Action::Recognize;
@@ -90,7 +94,8 @@ std::string UsageText(std::string_view programName) {
     }
     const std::string name(programName);
     return "Usage: " + name + "                       open the window\n" + "       " + name +
-           " --recognize PICTURE [--kind N]\n" + "       " + name + " --help | --version\n\n" +
+           " --recognize PICTURE [--kind N] [--verbose]\n" + "       " + name +
+           " --help | --version\n\n" +
            "  --recognize PICTURE  print the text lines of a JPEG, PNG, GIF or BMP file on\n"
            "                       standard output (UTF-8, one a line). With an AppID or a\n"
            "                       token in the settings beside the program, the cloud\n"
@@ -98,6 +103,8 @@ std::string UsageText(std::string_view programName) {
            "                       and nothing is sent.\n"
            "  --kind N             the cloud service's recognition kind (default 0):\n" +
            kinds +
+           "  --verbose, -v        name the engine that read the picture, and why, on\n"
+           "                       standard error\n"
            "  --help               show this text\n"
            "  --version            show the version\n\n"
            "Exit status: 0 when the picture was read, 1 when it was not (the reason on\n"
@@ -105,7 +112,7 @@ std::string UsageText(std::string_view programName) {
 }
 
 int RunCommandLine(std::string_view programName, std::span<const std::string_view> arguments,
-                   std::ostream& out, std::ostream& err) {
+                   std::ostream& out, std::ostream& err, OutputTarget outTarget) {
     std::string problem;
     const std::optional<CommandLineRequest> request = ParseCommandLine(arguments, problem);
     if (!request) {
@@ -124,9 +131,9 @@ int RunCommandLine(std::string_view programName, std::span<const std::string_vie
             break;
     }
     try {
-        for (const std::string& line :
-             RecognisePictureFile(Utf8Path(request->picture), request->kind)) {
-            out << line << "\n";
+        for (const std::string& line : RecognisePictureFile(
+                 Utf8Path(request->picture), request->kind, request->verbose ? &err : nullptr)) {
+            out << TextForOutput(line, outTarget) << "\n";
         }
         out.flush();
         return out ? 0 : 1;

@@ -4,12 +4,14 @@
 #include <optional>
 
 #include "common/Errors.h"
+#include "common/FileMessages.h"
 #include "common/ProductSettings.h"
 #include "common/Utf8Text.h"
 #include "imaging/PictureFile.h"
 #include "localocr/LocalRecognizer.h"
 #include "service/EngineChoice.h"
 #include "service/RecognitionClient.h"
+#include "service/ServiceEndpoint.h"
 #include "service/TokenRenewal.h"
 #include "store/Credentials.h"
 #include "store/LocalClock.h"
@@ -22,6 +24,7 @@ namespace {
 // way. Unlike the window, which goes on to an exchange that cannot succeed, a script stops
 // here with the window's text for the failure.
 std::string FetchAndCacheToken(const RecognitionClient& client, const Credentials& credentials) {
+    RequireReadableSecretKey(credentials.secretKey, SettingsFilePath());
     std::optional<std::string> token;
     try {
         token = client.FetchToken(
@@ -57,13 +60,39 @@ private:
     const Credentials& credentials_;
 };
 
+// The engine line of --verbose: which one, and what in the settings files chose it.
+std::string EngineNote(bool builtIn, std::string_view token) {
+    if (builtIn) {
+        return "engine: built-in recogniser (no AppID in \"" + PathUtf8(SettingsFilePath()) +
+               "\" and no token in \"" + PathUtf8(TokenCachePath()) + "\")";
+    }
+    const ServiceEndpoint endpoint = ServiceEndpointFromEnvironment();
+    return "engine: cloud service at " + endpoint.host + ":" + std::to_string(endpoint.port) +
+           (token.empty() ? " (AppID from \"" + PathUtf8(SettingsFilePath()) + "\")"
+                          : " (token from \"" + PathUtf8(TokenCachePath()) + "\")");
+}
+
 }  // namespace
 
-std::vector<std::string> RecognisePictureFile(const std::filesystem::path& file, int kind) {
+std::vector<std::string> RecognisePictureFile(const std::filesystem::path& file, int kind,
+                                              std::ostream* notes) {
     const PreviewBitmap picture = LoadPictureFileByContent(file);
     const Credentials credentials = LoadCredentials(SettingsFilePath());
-    std::string token = ReadTokenCache(TokenCachePath(), LocalSecondsNow()).value_or(std::string());
-    if (UsesBuiltInEngine(token, credentials.appId)) {
+    std::string token;
+    try {
+        token = ReadTokenCache(TokenCachePath(), LocalSecondsNow()).value_or(std::string());
+    } catch (const Error& error) {
+        // Without an AppID a damaged cache cannot matter: the built-in recogniser needs no
+        // token. With one, the cloud would need it: say which file to delete.
+        if (!credentials.appId.empty()) {
+            throw Error(DamagedTokenCacheMessage(TokenCachePath(), error.what()));
+        }
+    }
+    const bool builtIn = UsesBuiltInEngine(token, credentials.appId);
+    if (notes != nullptr) {
+        *notes << EngineNote(builtIn, token) << "\n" << std::flush;
+    }
+    if (builtIn) {
         return LocalRecognizer().Recognise(picture);
     }
     RecognitionClient client;

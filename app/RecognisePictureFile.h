@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@ namespace glyphwell {
 // through the engine a press in the window would use with the same settings files beside
 // the program: the cloud service when a token is cached or an AppID is set (a token fetched
 // and cached first when none is), else the built-in recogniser. Returns the result lines;
-// throws Error with the message the window would show.
-std::vector<std::string> RecognisePictureFile(const std::filesystem::path& file, int kind);
+// throws Error with the message the window would show. With `notes`, one line there names
+// the engine chosen and why, before it runs.
+std::vector<std::string> RecognisePictureFile(const std::filesystem::path& file, int kind,
+                                              std::ostream* notes = nullptr);
 
 }  // namespace glyphwell

@@ -12,6 +12,7 @@
 #include "app/CommandLineProcess.h"
 #include "app/GlyphwellApplication.h"
 #include "app/SingleInstance.h"
+#include "app/StandardOutput.h"
 #include "capture/LayeredWindow.h"
 #include "common/ProductSettings.h"
 #include "ui/MessageBoxes.h"
@@ -32,7 +33,9 @@ int main(int argc, char** argv) {
         const std::vector<std::string> arguments = ProgramArguments(argc, argv);
         const std::vector<std::string_view> views(arguments.begin(), arguments.end());
         const std::string programName = std::filesystem::path(argv[0]).filename().string();
-        return RunCommandLine(programName, views, std::cout, std::cerr);
+        return RunCommandLine(
+            programName, views, std::cout, std::cerr,
+            StandardOutputIsTerminal() ? OutputTarget::Terminal : OutputTarget::FileOrPipe);
     }
     // A second instance ends silently; a lock that cannot be made is reported, once the
     // application can show a message box, so that nobody is kept out without a word.

@@ -54,6 +54,15 @@ bool ReadPngInfo(png_structp png, png_infop info) {
     }
     // Our own size check, with its clearer message, comes right after the header.
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    // Text and other metadata are never used: their chunks are skipped as they stream past
+    // instead of being copied (twice) into the library's structures, so that a small
+    // picture costs little whatever it carries. What is still kept is bounded: at most 64
+    // ancillary chunks, and no chunk but the image data above 8 MB.
+    static constexpr png_byte IgnoredChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, IgnoredChunks,
+                                static_cast<int>(sizeof IgnoredChunks / 5));
+    png_set_chunk_cache_max(png, 64);
+    png_set_chunk_malloc_max(png, 8'000'000);
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     // Mutated files nearly always fail a checksum; skipping the checks lets the fuzzer
     // reach the decoding behind them.

@@ -32,4 +32,9 @@ std::string PictureTooLargeMessage(long long width, long long height) {
            "），本地识别最多处理 5000 万像素，请截取较小的区域。";
 }
 
+std::string PictureTooLongMessage(long long width, long long height, long long maxSide) {
+    return "图片过长（" + std::to_string(width) + "×" + std::to_string(height) +
+           "），本地识别每边最多处理 " + std::to_string(maxSide) + " 像素，请截取较短的区域。";
+}
+
 }  // namespace glyphwell

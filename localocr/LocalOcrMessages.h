@@ -29,4 +29,7 @@ std::string ModelsNotReadMessage(std::string_view folder);
 // "图片过大（<width>×<height>），..."
 std::string PictureTooLargeMessage(long long width, long long height);
 
+// "图片过长（<width>×<height>），本地识别每边最多处理 <maxSide> 像素，..."
+std::string PictureTooLongMessage(long long width, long long height, long long maxSide);
+
 }  // namespace glyphwell

@@ -39,6 +39,9 @@ std::vector<std::string> LocalRecognizer::Recognise(const PreviewBitmap& picture
     if (std::int64_t{picture.width} * picture.height > MaxRecognitionPixels) {
         throw Error(PictureTooLargeMessage(picture.width, picture.height));
     }
+    if (picture.width > MaxRecognitionSide || picture.height > MaxRecognitionSide) {
+        throw Error(PictureTooLongMessage(picture.width, picture.height, MaxRecognitionSide));
+    }
     const EngineInput input = PrepareEngineInput(picture);
     if (!input.hasText) {
         return {};

@@ -162,15 +162,26 @@ PreparedPicture PrepareForRecognition(GreyPicture grey, PreparationSteps steps) 
     if (!prepared.hasInk) {
         return prepared;
     }
+    // Upscaled, and with at least the smallest margin, the longest side stays within the
+    // engine's; the margin then takes no more than the room that is left.
+    constexpr int SmallestMargin = 8;
+    const std::int64_t longest = std::max(grey.width, grey.height);
+    const auto fitsTheEngine = [&](int factor) {
+        return longest * factor + 2 * SmallestMargin <= MaxEngineSide;
+    };
+    const auto marginFor = [&](int factor) {
+        const std::int64_t room = std::max<std::int64_t>(0, (MaxEngineSide - longest * factor) / 2);
+        return static_cast<int>(std::min<std::int64_t>(
+            std::max(SmallestMargin, prepared.lineHeight * factor / 2), room));
+    };
     int factor = steps.upscaleSmallText ? UpscaleFactorFor(prepared.lineHeight) : 1;
-    while (factor > 1 && Area(grey, factor) > MaxRecognitionPixels) {
+    while (factor > 1 && (Area(grey, factor) > MaxRecognitionPixels || !fitsTheEngine(factor))) {
         --factor;
     }
     prepared.scale = factor;
     GreyPicture scaled = Upscaled(grey, factor);
     if (steps.margin) {
-        const int margin = std::max(8, prepared.lineHeight * factor / 2);
-        scaled = WithMargin(scaled, margin, static_cast<std::uint8_t>(background));
+        scaled = WithMargin(scaled, marginFor(factor), static_cast<std::uint8_t>(background));
     }
     prepared.picture = std::move(scaled);
     return prepared;

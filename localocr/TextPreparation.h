@@ -7,6 +7,10 @@
 
 namespace glyphwell {
 
+// The longest side Tesseract takes (its page coordinates are 16-bit): the prepared picture,
+// upscaled and with its margin, stays within it.
+inline constexpr std::int32_t MaxEngineSide = 32'767;
+
 struct PreparationSteps {
     bool darkOnLight = true;  // invert a picture whose background is dark
     bool upscaleSmallText = true;

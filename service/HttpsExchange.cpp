@@ -205,10 +205,13 @@ struct TransferEnd {
 };
 
 // Drives the transfer ourselves rather than through curl_easy_perform, whose loop only
-// looks at the clock about once a second: here the read time-out ends the wait on
-// time. Until the connection is up, the connect time-out (libcurl's) rules instead.
-TransferEnd RunTransfer(CURLM* multi, CURL* handle, Exchange& exchange,
-                        std::chrono::milliseconds readTimeout, const std::atomic<bool>* abandoned) {
+// looks at the clock about once a second: here the read time-out and the deadline end the
+// wait on time. Until the connection is up, the connect time-out (libcurl's) rules instead
+// of the read time-out; the deadline counts from the start.
+TransferEnd RunTransfer(CURLM* multi, CURL* handle, Exchange& exchange, const HttpsPost& post,
+                        const std::atomic<bool>* abandoned) {
+    const Clock::time_point deadline =
+        post.deadline.count() > 0 ? Clock::now() + post.deadline : Clock::time_point::max();
     for (;;) {
         if (abandoned != nullptr && abandoned->load()) {
             throw Abort();
@@ -223,9 +226,16 @@ TransferEnd RunTransfer(CURLM* multi, CURL* handle, Exchange& exchange,
         }
         // Woken ten times a second to look at the flag when the caller may give up.
         auto wait = std::chrono::milliseconds(abandoned != nullptr ? 100 : 1000);
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            return TransferEnd{CURLE_OK, true};
+        }
+        if (deadline != Clock::time_point::max()) {
+            wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+        }
         if (Connected(handle)) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                exchange.lastMovement + readTimeout - Clock::now());
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(exchange.lastMovement +
+                                                                           post.readTimeout - now);
             if (left.count() <= 0) {
                 return TransferEnd{CURLE_OK, true};
             }
@@ -379,8 +389,7 @@ std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post) {
 
     const CurlMulti multi = NewCurlMulti();
     const CurlAttachment attachment(multi.get(), handle);
-    const TransferEnd end =
-        RunTransfer(multi.get(), handle, exchange, post.readTimeout, ThreadAbandonFlag());
+    const TransferEnd end = RunTransfer(multi.get(), handle, exchange, post, ThreadAbandonFlag());
     ThrowIfFailed(handle, exchange, end, errorText.data());
     return std::move(exchange.body);
 }

@@ -22,16 +22,17 @@ struct HttpsPost {
     std::string_view body;
     std::chrono::milliseconds connectTimeout{};  // name lookup, TCP and TLS handshake
     std::chrono::milliseconds readTimeout{};     // longest time without any byte moving
+    std::chrono::milliseconds deadline{};        // the whole exchange at most (0: no limit)
 };
 
 // Posts over a new TLS 1.2 connection (chain and name verified, no redirects) with
 // exactly the headers Content-Type, Content-Length, Host, Accept and User-Agent, and
 // returns the raw body of a 2xx reply. Throws Error with the user's message otherwise:
 // the status line (as soon as the header block of a reply outside 2xx is in, its body not
-// waited for), "Read timed out.", "Connect timed out.", "Socket Error # ...",
-// "Error connecting with SSL." CR LF reason, "Connection Closed Gracefully.", or one of
-// the messages of a reply too large or encoded (ExchangeMessages.h). Throws Abort when
-// given up through the thread's AbandonScope (ExchangeAbandon.h).
+// waited for), "Read timed out." (also when the deadline passes), "Connect timed out.", "Socket
+// Error # ...", "Error connecting with SSL." CR LF reason, "Connection Closed Gracefully.", or one
+// of the messages of a reply too large or encoded (ExchangeMessages.h). Throws Abort when given up
+// through the thread's AbandonScope (ExchangeAbandon.h).
 std::string PostHttps(const ServiceEndpoint& endpoint, const HttpsPost& post);
 
 // PostHttps, then the body checked as UTF-8: Error(NoUnicodeMappingMessage) when it is not.

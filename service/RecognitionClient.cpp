@@ -25,7 +25,8 @@ std::optional<std::string> RecognitionClient::FetchToken(const TokenCredentials&
     const std::string contentType = TokenRequestContentType(boundary);
     const ServiceEndpoint endpoint = endpoint_();
     const std::string reply = PostHttpsText(
-        endpoint, HttpsPost{TokenPath, contentType, body, TokenTimeout, TokenTimeout});
+        endpoint,
+        HttpsPost{TokenPath, contentType, body, TokenTimeout, TokenTimeout, TokenDeadline});
     return ExtractAccessToken(reply);
 }
 
@@ -43,7 +44,7 @@ RecognitionOutcome RecognitionClient::Recognise(const PreviewBitmap& picture, in
     const ServiceEndpoint endpoint = endpoint_();
     const std::string reply = PostHttpsText(
         endpoint, HttpsPost{pathAndQuery, "application/x-www-form-urlencoded", request->body.View(),
-                            RecognitionTimeout, RecognitionTimeout});
+                            RecognitionTimeout, RecognitionTimeout, RecognitionDeadline});
     return RecognitionOutcome{ExtractResultLines(reply), RefusesToken(reply)};
 }
 

@@ -43,11 +43,18 @@ std::optional<std::string> ExtractAccessToken(std::string_view replyUtf8) {
     if (key == std::string_view::npos) {
         return std::nullopt;
     }
-    std::string_view rest = Utf16Prefix(replyUtf8.substr(key), WindowCodeUnits);
+    const std::string_view fromKey = replyUtf8.substr(key);
+    std::string_view rest = Utf16Prefix(fromKey, WindowCodeUnits);
+    const bool windowCut = rest.size() < fromKey.size();
     rest = AfterFirst(rest, ':');
     rest = AfterFirst(rest, '"');
     const std::size_t closing = rest.find('"');
     if (closing == std::string_view::npos) {
+        // A reply that goes on past the window holds a token too long to read whole: no
+        // token, rather than the empty one it would be cut to.
+        if (windowCut) {
+            return std::nullopt;
+        }
         return std::string();
     }
     return std::string(rest.substr(0, closing));

@@ -1,6 +1,8 @@
 #include "store/Credentials.h"
 
+#include "common/Errors.h"
 #include "common/ExecutableDirectory.h"
+#include "common/FileMessages.h"
 #include "store/DataProtection.h"
 #include "store/ProfileStrings.h"
 
@@ -16,6 +18,17 @@ Credentials LoadCredentials(const std::filesystem::path& settingsFile) {
     credentials.secretKey =
         UnprotectValue(ReadProfileString(settingsFile, SettingsSection, SecretKeyKey));
     return credentials;
+}
+
+void RequireReadableSecretKey(std::string_view secretKey,
+                              const std::filesystem::path& settingsFile) {
+    if (IsProtectedForm(secretKey)) {
+        throw Error("The secret key stored in \"" + PathUtf8(settingsFile) +
+                    "\" can no longer be read on this account: the key that protected it is "
+                    "missing or damaged. Write the secret key again in the clear as "
+                    "SecretKey=<secret key> in section [" +
+                    std::string(SettingsSection) + "] of that file");
+    }
 }
 
 void SaveCredentials(const std::filesystem::path& settingsFile, const Credentials& credentials) {

@@ -24,6 +24,12 @@ struct Credentials {
 // fails for the file's sake.
 Credentials LoadCredentials(const std::filesystem::path& settingsFile);
 
+// Error naming the settings file and how to enter the key again when the secret key is a
+// protected value this account can no longer read (the per-user key that protected it was
+// lost or damaged, or the file comes from another account): such a value is never sent.
+void RequireReadableSecretKey(std::string_view secretKey,
+                              const std::filesystem::path& settingsFile);
+
 // Writes the API key, then the protected secret key (an empty one stays empty), each to
 // the file at once. Error("Unable to write to <file>") from the first write leaves the
 // second undone.

@@ -11,6 +11,11 @@ std::string ProtectValue(std::string_view clearUtf8) {
     return EncodeBase64Line(ProtectBytes(clearUtf8));
 }
 
+bool IsProtectedForm(std::string_view stored) {
+    const std::optional<std::string> bytes = DecodeBase64Line(stored);
+    return bytes && HasProtectedBytesForm(*bytes);
+}
+
 std::string UnprotectValue(std::string_view stored) {
     if (stored.empty()) {
         return {};

@@ -55,9 +55,13 @@ std::string ProtectBytes(std::string_view clear) {
     return out;
 }
 
+bool HasProtectedBytesForm(std::string_view bytes) {
+    return bytes.size() >= VersionMark.size() + NonceSize + TagSize &&
+           bytes.substr(0, VersionMark.size()) == VersionMark;
+}
+
 std::optional<std::string> UnprotectBytes(std::string_view protectedBytes) {
-    if (protectedBytes.size() < VersionMark.size() + NonceSize + TagSize ||
-        protectedBytes.substr(0, VersionMark.size()) != VersionMark) {
+    if (!HasProtectedBytesForm(protectedBytes)) {
         return std::nullopt;
     }
     const std::optional<UserKey> key = LoadUserKey();

@@ -23,7 +23,16 @@ DATA_BLOB BlobOf(std::string_view bytes) {
     return blob;
 }
 
+// Every data protection blob begins with its version (1) and the provider's GUID
+// {df9d8cd0-1501-11d1-8c7a-00c04fc297eb}, in their stored byte order.
+constexpr std::string_view BlobHeader{
+    "\x01\x00\x00\x00\xd0\x8c\x9d\xdf\x01\x15\xd1\x11\x8c\x7a\x00\xc0\x4f\xc2\x97\xeb", 20};
+
 }  // namespace
+
+bool HasProtectedBytesForm(std::string_view bytes) {
+    return bytes.size() > BlobHeader.size() && bytes.substr(0, BlobHeader.size()) == BlobHeader;
+}
 
 std::string ProtectBytes(std::string_view clear) {
     DATA_BLOB input = BlobOf(clear);

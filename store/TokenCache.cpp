@@ -1,6 +1,8 @@
 #include "store/TokenCache.h"
 
+#include "common/ErrorText.h"
 #include "common/ExecutableDirectory.h"
+#include "common/FileMessages.h"
 #include "store/DataProtection.h"
 #include "store/FileAccess.h"
 #include "store/IntegerText.h"
@@ -33,7 +35,16 @@ std::optional<std::string> ReadTokenCache(const std::filesystem::path& file, std
     if (now >= expiry) {
         return std::nullopt;
     }
-    return UnprotectValue(ValueOfName(lines, "token"));
+    std::string token = UnprotectValue(ValueOfName(lines, "token"));
+    if (IsProtectedForm(token)) {
+        return std::string();  // protected, but no longer readable here: never sent
+    }
+    return token;
+}
+
+std::string DamagedTokenCacheMessage(const std::filesystem::path& file, std::string_view reason) {
+    return WithClosingPeriod(std::string(reason)) + " The token cache \"" + PathUtf8(file) +
+           "\" cannot be used: delete it and a new token is fetched";
 }
 
 }  // namespace glyphwell

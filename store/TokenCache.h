@@ -22,10 +22,15 @@ std::filesystem::path TokenCachePath();
 void SaveTokenCache(const std::filesystem::path& file, std::string_view token, std::int64_t expiry);
 
 // The token of the cache when now is before its time: the clear token, or the empty text
-// when the file has no token line. Nothing when the file is missing (or is a folder) or the
+// when the file has no token line or a protected token this account can no longer read
+// (that one is never sent). Nothing when the file is missing (or is a folder) or the
 // time has come; the field then stays as it is. Throws Error("Cannot open file ...") (also
 // for a file that is not a regular one or is larger than MaxTokenCacheBytes, which is not
 // read) and the conversion error of a bad time. Never changes the file.
 std::optional<std::string> ReadTokenCache(const std::filesystem::path& file, std::int64_t now);
+
+// The message for a token cache that cannot be read where a token is needed: the reason
+// (ReadTokenCache's message), which file it is and that deleting it fetches a new token.
+std::string DamagedTokenCacheMessage(const std::filesystem::path& file, std::string_view reason);
 
 }  // namespace glyphwell

@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/ProductSettings.h"
 #include "service/RecognitionClient.h"
+#include "store/Credentials.h"
 #include "store/LocalClock.h"
 #include "store/TokenCache.h"
 #include "ui/BusyCursor.h"
@@ -19,6 +20,8 @@ void TForm1::Button_GetTokenClick() {
         ShowPlainMessage(QStringLiteral("当前已经有token了，请不要重复申请"));
         return;
     }
+    // A secret key that can no longer be unprotected is not sent: its message ends the press.
+    RequireReadableSecretKey(Edit_SecretKey.text().toStdString(), SettingsFilePath());
     SetStatusText(QStringLiteral("正在获取token请稍候..."));
     QApplication::processEvents();  // paint it before the request (WithoutInput.h)
     const BusyCursor busy;

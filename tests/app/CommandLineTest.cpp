@@ -33,6 +33,7 @@ TEST_P(Arguments, AreReadOrRefusedWithTheReason) {
         EXPECT_EQ(request->action, GetParam().request->action);
         EXPECT_EQ(request->picture, GetParam().request->picture);
         EXPECT_EQ(request->kind, GetParam().request->kind);
+        EXPECT_EQ(request->verbose, GetParam().request->verbose);
     } else {
         EXPECT_EQ(problem, GetParam().problem);
     }
@@ -77,6 +78,15 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt,
                   "--kind needs a number from 0 to 3"},
         ParseCase{"KindAlone", {"--kind", "1"}, std::nullopt, "--kind goes with --recognize"},
+        ParseCase{"Verbose",
+                  {"--verbose", "--recognize", "a.png"},
+                  CommandLineRequest{Action::Recognize, "a.png", 0, true},
+                  ""},
+        ParseCase{"ShortVerbose",
+                  {"--recognize", "a.png", "-v", "--kind", "1"},
+                  CommandLineRequest{Action::Recognize, "a.png", 1, true},
+                  ""},
+        ParseCase{"VerboseAlone", {"--verbose"}, std::nullopt, "--verbose goes with --recognize"},
         ParseCase{"Unknown", {"--recognise", "a"}, std::nullopt, "unknown argument --recognise"},
         ParseCase{"Stray", {"picture.png"}, std::nullopt, "unknown argument picture.png"},
         ParseCase{"PrefixIsNotTheOption",
@@ -89,7 +99,8 @@ TEST(CommandLine, HelpAndVersionGoToStdoutRefusalsToStderr) {
     std::ostringstream err;
     const std::vector<std::string_view> help{"--help"};
     EXPECT_EQ(RunCommandLine("glyphwell", help, out, err), 0);
-    EXPECT_NE(out.str().find("glyphwell --recognize PICTURE [--kind N]"), std::string::npos);
+    EXPECT_NE(out.str().find("glyphwell --recognize PICTURE [--kind N] [--verbose]"),
+              std::string::npos);
     EXPECT_NE(out.str().find("3  手写文字识别"), std::string::npos);
     EXPECT_EQ(err.str(), "");
 

@@ -126,6 +126,21 @@ class Paste(unittest.TestCase):
         self.assertEqual(self.shown_picture(), before)
         self.assertIsNone(self.program.process.poll())
 
+    def test_picture_beyond_the_pixel_bound_is_reported_as_too_large(self):
+        self.clipboard.offer(self.picture.read_bytes(), "image/png")
+        before = self.paste_and_wait_for_picture()
+        huge = Path(self.folder.name) / "huge.png"
+        Image.new("1", (10000, 10000), 1).save(huge)  # 10^8 pixels in a few kilobytes
+        self.clipboard.offer(huge.read_bytes(), "image/png")
+        self.access.press("粘贴图片")
+        title, labels = self.access.wait_for_dialog()
+        self.assertEqual(title, "Glyphwell")
+        self.assertIn("PNG image is too large (10000 × 10000 pixels)", labels)  # as a file says it
+        self.access.close_dialog("OK")
+        wait_until(lambda: not self.access.dialogs(), 10, what="the report to close")
+        self.assertEqual(self.shown_picture(), before)
+        self.assertIsNone(self.program.process.poll())
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -9,8 +9,8 @@ from email import message_from_bytes, policy
 
 from PIL import Image
 
-from fixtures import (API_KEY, GENERAL, HANDWRITING, NEW_TOKEN, SECRET_KEY, TOKEN, TOKEN_PATH,
-                      Session, token_body)
+from fixtures import (API_KEY, CONFIG, GENERAL, HANDWRITING, NEW_TOKEN, SECRET_KEY, TOKEN,
+                      TOKEN_PATH, Session, token_body)
 from harness import wait_until
 
 RESULT = ('{"log_id": 1, "words_result_num": 2, "words_result": '
@@ -115,6 +115,23 @@ class Failures(unittest.TestCase):
         session.access.close_dialog("OK")
         session.wait_idle()
         self.assertEqual(session.result_text(), "")
+
+    def test_a_stored_secret_that_can_no_longer_be_unprotected_is_never_sent(self):
+        # The protected form of a secret whose per-user key is gone: the folder of keys
+        # (XDG_DATA_HOME) is the program's own, and empty.
+        protected = base64.b64encode(b"GWP\x01" + bytes(range(48))).decode("ascii")
+        session = Session(self, files={"Config.ini": CONFIG.replace(SECRET_KEY, protected)})
+        session.start()
+        session.paste_pattern()
+        session.recognise()
+        title, labels = session.access.wait_for_dialog(timeout=30)
+        self.assertEqual(title, "Glyphwell")
+        self.assertTrue(any("The secret key stored in" in label and
+                            "can no longer be read on this account" in label for label in labels),
+                        labels)
+        session.access.close_dialog("OK")
+        wait_until(lambda: not session.access.dialogs(), 10, what="the report to close")
+        self.assertEqual(session.requests(), [], "nothing is sent")
 
     def test_no_picture_fetches_the_token_first_then_says_so(self):
         session = Session(self)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "localocr/TextPreparation.h"
@@ -100,6 +101,23 @@ TEST(TextPreparation, UpscalingStopsShortOfTheSizeLimit) {
     }
     const PreparedPicture prepared = PrepareForRecognition(std::move(wide));
     EXPECT_EQ(prepared.scale, 1);
+}
+
+TEST(TextPreparation, PreparedSidesStayWithinTheEngine) {
+    // Small text on stripes up to the longest side accepted: upscaled only as far as the
+    // engine's coordinates reach, margin included.
+    for (const int length : {12'000, 16'383, 20'000, 32'000}) {
+        for (const bool tall : {false, true}) {
+            GreyPicture stripe = Plain(tall ? 40 : length, tall ? length : 40, 255);
+            for (int y = 10; y < 20; ++y) {
+                std::fill_n(stripe.Row(y) + 5, 20, std::uint8_t{0});
+            }
+            const PreparedPicture prepared = PrepareForRecognition(std::move(stripe));
+            EXPECT_GE(std::max(prepared.picture.width, prepared.picture.height), length + 16);
+            EXPECT_LE(std::max(prepared.picture.width, prepared.picture.height), MaxEngineSide)
+                << length << (tall ? " tall" : " wide");
+        }
+    }
 }
 
 }  // namespace

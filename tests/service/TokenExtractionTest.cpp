@@ -46,7 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"SpaceAfterColon", "{\"access_token\": \"abc\"}", "abc"},
         TokenCase{"SpacesAroundColon", "{\"access_token\" :  \"abc\" }", "abc"},
         TokenCase{"Length239", "{\"access_token\":\"" + Repeat("t", 239) + "\"}", Repeat("t", 239)},
-        TokenCase{"Length240", "{\"access_token\":\"" + Repeat("t", 240) + "\"}", ""},
+        // Longer tokens cannot be read whole: no token, not the empty one.
+        TokenCase{"Length240", "{\"access_token\":\"" + Repeat("t", 240) + "\"}", std::nullopt},
+        TokenCase{"OneMegabyte", "{\"access_token\":\"" + Repeat("t", 1 << 20) + "\"}",
+                  std::nullopt},
+        TokenCase{"UnclosedUpToTheWindowsEnd", "{\"access_token\":\"" + Repeat("t", 240), ""},
         TokenCase{"FirstInsideAnotherValue",
                   "{\"hint\":\"access_token: later\",\"access_token\":\"real\"}", ","},
         TokenCase{"NoColon", "access_token=\"abc\"", "abc"},
@@ -61,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "abc"},
         // ...and not code points either (4 bytes, 2 units each): 12 + 238 + 5 = 255.
         TokenCase{"SurrogatePairsFit", "access_token" + Repeat("😀", 119) + "\":\"x\"", "x"},
-        TokenCase{"SurrogatePairsOverflow", "access_token" + Repeat("😀", 120) + "\":\"x\"", ""},
+        TokenCase{"SurrogatePairsOverflow", "access_token" + Repeat("😀", 120) + "\":\"x\"",
+                  std::nullopt},
         TokenCase{"Missing", "{\"error\":\"invalid_client\"}", std::nullopt},
         TokenCase{"CaseSensitive", "{\"Access_Token\":\"abc\"}", std::nullopt},
         TokenCase{"EmptyReply", "", std::nullopt}),

@@ -32,6 +32,7 @@ Hostile replies, made by the service itself so that no large order travels:
     gzip_transfer_bytes  the body is the gzip of this many zero bytes, announced with
                       "Transfer-Encoding: gzip" and ended by closing
     header_flood_bytes   this many bytes of extra header lines before the empty line
+    generated_token   a token reply whose access_token is this many letters and digits
 
 Replies are chosen by the request path (without the query): first a queue for that
 path, then its default, then a built-in default (token and recognition paths answer
@@ -206,6 +207,9 @@ def query_token(target):
 
 
 def reply_body(reply):
+    if "generated_token" in reply:
+        token = generated_body({"generated_bytes": reply["generated_token"]})
+        return b'{"access_token":"' + token + b'","expires_in":2592000}'
     if "generated_bytes" in reply:
         return generated_body(reply)
     if "gzip_transfer_bytes" in reply:

@@ -189,6 +189,29 @@ TEST(ReadTimeout, SteadyTrickleLongerThanItInTotalSucceeds) {
     EXPECT_EQ(PostHttps(EndpointOf(service), QuickPost(GeneralPath, "image=x", 500ms)), body);
 }
 
+// A server that keeps every pause shorter than the read time-out is still ended, by the
+// deadline of the whole exchange, with the read time-out's message.
+TEST(Deadline, EndsASteadyTrickleWithTheReadTimeOutMessage) {
+    TestService service;
+    // One byte every 300 ms: over five minutes for the whole reply, never a second of silence.
+    service.QueueReply(GeneralPath, Trickled(Reply(200, std::string(1000, 'b')), 1, 300ms));
+    HttpsPost post = QuickPost(GeneralPath, "image=x", 1000ms);
+    post.deadline = 2000ms;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FailureOf(EndpointOf(service), post), ReadTimedOutMessage);
+    // Only a guard against waiting for the whole reply.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+}
+
+TEST(Deadline, ExchangeThatEndsInTimeSucceeds) {
+    TestService service;
+    const std::string body(60, 'w');
+    service.QueueReply(GeneralPath, Trickled(Reply(200, body), 4, 20ms));
+    HttpsPost post = QuickPost(GeneralPath, "image=x", 1000ms);
+    post.deadline = 20s;
+    EXPECT_EQ(PostHttps(EndpointOf(service), post), body);
+}
+
 TEST(ReplyText, InvalidUtf8FailsWithTheMappingMessage) {
     TestService service;
     service.QueueReply(GeneralPath, Reply(200, "{\"words\":\"\xC0\xAF\"}"));
