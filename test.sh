@@ -1,12 +1,54 @@
 #!/bin/sh
-# Installs what is missing, builds with warnings as errors, and runs every test: unit, widget,
-# HTTPS and end-to-end tests, a short fuzzing run, and the Qt-free libraries' unit tests once
-# more under AddressSanitizer and UBSan (tools/sanitize.sh). Exits non-zero on any failure.
+# Installs what is missing, builds with warnings as errors, and runs every test in three
+# steps, each ending with a line "test.sh: <step> passed" (or FAILED, or skipped):
+#   1. the tests of build/ through CTest: unit, widget, HTTPS and end-to-end tests;
+#   2. the Qt-free libraries' unit tests once more under AddressSanitizer and UBSan, in
+#      build-asan/ (tools/sanitize.sh);
+#   3. a short fuzzing run of the picture decoders, in build-fuzz/ (tools/fuzz.sh).
+# Every step runs even when an earlier one failed; the script exits non-zero if any failed.
 set -eu
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/tools/install-deps.sh" "$root/tools/deps-run.txt" "$root/tools/deps-test.txt"
 "$root/tools/fetch-models.sh"
 "$root/tools/build.sh" -DGLYPHWELL_BUILD_TESTS=ON -DGLYPHWELL_BUILD_BENCHMARKS=ON \
     -DGLYPHWELL_WERROR=ON
-cd "$root/build"
-ctest --output-on-failure -j"$(nproc)"
+
+# The number of tests a CTest tree holds.
+test_count() {
+    ctest --test-dir "$1" -N | sed -n 's/^Total Tests: //p'
+}
+
+failed=0
+
+status=0
+ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)" || status=$?
+if [ "$status" -eq 0 ]; then
+    echo "test.sh: tests of build/ passed ($(test_count "$root/build") tests)"
+else
+    echo "test.sh: tests of build/ FAILED"
+    failed=1
+fi
+
+status=0
+"$root/tools/sanitize.sh" || status=$?
+sanitize_build=${GLYPHWELL_SANITIZE_BUILD_DIR:-$root/build-asan}
+if [ "$status" -eq 0 ]; then
+    echo "test.sh: sanitizer tests passed ($(test_count "$sanitize_build") tests)"
+else
+    echo "test.sh: sanitizer tests FAILED"
+    failed=1
+fi
+
+fuzz_seconds=20
+status=0
+"$root/tools/fuzz.sh" "$fuzz_seconds" || status=$?
+case $status in
+    0) echo "test.sh: fuzzing passed (every picture decoder, $fuzz_seconds s each)" ;;
+    77) echo "test.sh: fuzzing skipped (clang++ is not installed)" ;;
+    *)
+        echo "test.sh: fuzzing FAILED"
+        failed=1
+        ;;
+esac
+
+exit "$failed"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "imaging/PngDecoder.h"
-#include "tests/imaging_decoders/PngChunks.h"
+#include "tests/imaging/decoders/PngChunks.h"
 
 namespace {
 

@@ -20,10 +20,8 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    generator=""
-    if command -v ninja >/dev/null 2>&1; then
-        generator="-G Ninja"
-    fi
+    . "$root/tools/cmake-generator.sh"
+    generator=$(cmake_generator "$build")
     # shellcheck disable=SC2086
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" $generator \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHWELL_FUZZ_ONLY=ON \
@@ -37,7 +35,7 @@ done
 cmake --build "$build" --target $targets -j"$jobs"
 
 rm -rf "$build/seeds"
-/usr/bin/python3 "$root/tests/imaging_decoders/make_pictures.py" "$build/seeds"
+/usr/bin/python3 "$root/tests/imaging/decoders/make_pictures.py" "$build/seeds"
 
 status=0
 for format in $formats; do
@@ -50,14 +48,14 @@ for format in $formats; do
     mkdir -p "$corpus" "$artifacts"
     cp "$build/seeds/"*."$extension" "$corpus/"
     # Committed regression inputs join every corpus, whatever their format.
-    for fixture in "$root/tests/imaging_decoders/fixtures/"*; do
+    for fixture in "$root/tests/imaging/decoders/fixtures/"*; do
         case $fixture in
             *.md | *"*") ;;
             *) cp "$fixture" "$corpus/" ;;
         esac
     done
     echo "== fuzz_decode_$format for ${seconds} s"
-    if ! "$build/tests/fuzz/fuzz_decode_$format" "$corpus" \
+    if ! "$build/tests/imaging/fuzz/fuzz_decode_$format" "$corpus" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
         -artifact_prefix="$artifacts/" -print_final_stats=1 2>"$build/fuzz_$format.log"; then
         status=1

@@ -1,16 +1,14 @@
 #!/bin/sh
 # Builds the Qt-free libraries (common, store, imaging, service) and their unit tests with
 # AddressSanitizer and UBSan in build-asan/ (override with GLYPHWELL_SANITIZE_BUILD_DIR) and
-# runs those tests there. Any report fails the test that caused it. The ordinary build
-# registers this script as the CTest test sanitized_unit_tests.
+# runs those tests there. Any report fails the test that caused it. ./test.sh runs it after
+# the tests of build/.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${GLYPHWELL_SANITIZE_BUILD_DIR:-$root/build-asan}
 jobs=${GLYPHWELL_SANITIZE_JOBS:-2}
-generator=""
-if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
-    generator="-G Ninja"
-fi
+. "$root/tools/cmake-generator.sh"
+generator=$(cmake_generator "$build")
 # shellcheck disable=SC2086
 cmake -S "$root" -B "$build" $generator -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DGLYPHWELL_SANITIZE=ON -DGLYPHWELL_BUILD_TESTS=ON -DGLYPHWELL_BUILD_BENCHMARKS=OFF >/dev/null

@@ -1,5 +1,5 @@
-#include "tests/imaging/RandomBytes.h"
 #include "tests/support/Base64.h"
+#include "tests/support/RandomBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -27,12 +27,14 @@ MAY_USE = {
 # The built-in recogniser implements the recognition interface and nothing else of service.
 ONLY_HEADERS = {("localocr", "service"): {"service/RecognitionEngine.h"}}
 QT_FREE = {"common", "store", "imaging", "service", "localocr"}
-# Qt-free files inside folders that otherwise use Qt.
+# Qt-free files inside folders that otherwise use Qt: glyphwell_cli in app/,
+# glyphwell_capture_logic in capture/, glyphwell_ui_logic in ui/.
 QT_FREE_FILES = {
     f"{name}{suffix}"
     for name in ("app/CommandLine", "app/RecognisePictureFile", "capture/CaptureBitmap",
                  "capture/DesktopLayout", "capture/MonitorGeometry", "capture/ScreenSource",
-                 "capture/SelectionLogic")
+                 "capture/SelectionLogic",
+                 "ui/PreviewPanning")
     for suffix in (".cpp", ".h")
 }
 

@@ -384,7 +384,22 @@ package() {
     echo "dist/$name.zip: $(du -k "$root/dist/$name.zip" | cut -f1) KiB"
 }
 
+# Stops with status 2 on anything but the options of the usage line, before any work.
+check_arguments() {
+    case "${1:-}" in
+        "" | --libraries) return ;;
+        --test | --without-qt | --folders)
+            [ $# -eq 1 ] && return
+            echo "build.sh: $1 takes no further argument" >&2
+            ;;
+        *) echo "build.sh: unknown option: $1" >&2 ;;
+    esac
+    echo "Usage: tools/windows/build.sh [--test | --without-qt | --libraries [<name>...] | --folders]" >&2
+    exit 2
+}
+
 main() {
+    check_arguments "$@"
     local started=$SECONDS
     # The libraries and Qt go through ccache too: a recipe whose hash changed without its
     # commands changing then rebuilds from the cache in minutes.

@@ -47,7 +47,7 @@ rm -f "$display_file"
 
 # The decoder tests' pictures, written here by Python as the Linux tests write them.
 pictures=$(mktemp -d)
-/usr/bin/python3 "$root/tests/imaging_decoders/make_pictures.py" "$pictures"
+/usr/bin/python3 "$root/tests/imaging/decoders/make_pictures.py" "$pictures"
 export GLYPHWELL_TEST_PICTURES="Z:${pictures//\//\\}"
 
 failed=0

@@ -1,6 +1,0 @@
-#include "imaging/PngDecoder.h"
-#include "tests/fuzz/FuzzTarget.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    return glyphwell::fuzz::DecodeOne(glyphwell::DecodePng, data, size);
-}
