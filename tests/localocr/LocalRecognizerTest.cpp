@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/Errors.h"
@@ -51,20 +53,21 @@ std::pair<int, std::string> Call(const std::vector<std::uint8_t>& pixels, std::i
 class LocalRecognition : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = new glyphwell::testing::TemporaryFolder;
-        capture_ = new testing::CorpusPicture(testing::RenderCapture(folder_->Path()));
+        folder_ = std::make_unique<glyphwell::testing::TemporaryFolder>();
+        capture_ =
+            std::make_unique<testing::CorpusPicture>(testing::RenderCapture(folder_->Path()));
     }
     static void TearDownTestSuite() {
-        delete capture_;
-        delete folder_;
+        capture_.reset();
+        folder_.reset();
     }
-    static glyphwell::testing::TemporaryFolder* folder_;
-    static testing::CorpusPicture* capture_;
+    static std::unique_ptr<glyphwell::testing::TemporaryFolder> folder_;
+    static std::unique_ptr<testing::CorpusPicture> capture_;
     const LocalRecognizer linked_{&glyphwell_ocr_recognize_v2};
     const std::string models_ = FindModelFolder(ModelFolderCandidates()).string();
 };
-glyphwell::testing::TemporaryFolder* LocalRecognition::folder_ = nullptr;
-testing::CorpusPicture* LocalRecognition::capture_ = nullptr;
+std::unique_ptr<glyphwell::testing::TemporaryFolder> LocalRecognition::folder_;
+std::unique_ptr<testing::CorpusPicture> LocalRecognition::capture_;
 
 TEST_F(LocalRecognition, ReadsACaptureLineByLineInReadingOrder) {
     const std::vector<std::string> lines = linked_.Recognise(capture_->picture);
@@ -170,6 +173,68 @@ TEST_F(LocalRecognition, AStripeUpToTheLongestSideIsRead) {
     }
     EXPECT_NO_THROW(linked_.Recognise(stripe));
 }
+
+// Pictures of the shapes that OpenCV's DNN module cannot read in one go, wide ones above all.
+struct Shape {
+    std::int32_t width;
+    std::int32_t height;
+    bool readable;  // the text is large enough to be read where it lands
+};
+
+std::string ShapeName(const ::testing::TestParamInfo<Shape>& shape) {
+    return std::to_string(shape.param.width) + "x" + std::to_string(shape.param.height);
+}
+
+class ExtremeShape : public LocalRecognition, public ::testing::WithParamInterface<Shape> {};
+
+// The capture's lines copied into a white picture at its top left and bottom right corners,
+// cut off where the picture is smaller, and a dot of ink in the middle.
+PreviewBitmap WithCaptureAtBothEnds(const PreviewBitmap& capture, std::int32_t width,
+                                    std::int32_t height) {
+    const ColourPicture text = ToColourOnWhite(capture);
+    const std::int32_t textWidth = std::min({text.width, width, 300});
+    const std::int32_t textHeight = std::min({text.height, height, 100});
+    PreviewBitmap picture = PreviewBitmap::White32(width, height);
+    for (const auto& [left, top] :
+         {std::pair{0, 0}, std::pair{width - textWidth, height - textHeight}}) {
+        for (std::int32_t y = 0; y < textHeight; ++y) {
+            for (std::int32_t x = 0; x < textWidth; ++x) {
+                std::copy_n(text.Row(y) + 3 * x, 3, picture.Row(top + y) + 4 * (left + x));
+            }
+        }
+    }
+    std::fill_n(picture.Row(height / 2) + 4 * (width / 2), 3, std::uint8_t{0});
+    return picture;
+}
+
+TEST_P(ExtremeShape, IsReadWithoutFailing) {
+    const Shape shape = GetParam();
+    const PreviewBitmap picture =
+        WithCaptureAtBothEnds(capture_->picture, shape.width, shape.height);
+    std::vector<std::string> lines;
+    ASSERT_NO_THROW(lines = linked_.Recognise(picture));
+    if (shape.readable) {
+        int found = 0;
+        for (const std::string& line : lines) {
+            const std::string_view words = "请先粘贴或者导入图片";
+            for (auto at = line.find(words); at != std::string::npos;
+                 at = line.find(words, at + words.size())) {
+                ++found;
+            }
+        }
+        EXPECT_EQ(found, 2) << ::testing::PrintToString(lines);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WideTallHugeAndTiny, ExtremeShape,
+                         ::testing::Values(Shape{10'000, 60, true}, Shape{16'000, 60, true},
+                                           Shape{32'000, 60, true}, Shape{32'000, 100, true},
+                                           Shape{4'096, 640, false}, Shape{16'000, 400, false},
+                                           Shape{11'520, 2'160, false}, Shape{32'000, 1'000, false},
+                                           Shape{60, 32'000, false}, Shape{1'000, 32'000, false},
+                                           Shape{7'000, 7'000, false}, Shape{32'000, 1, false},
+                                           Shape{1, 32'000, false}, Shape{2, 2, false}),
+                         ShapeName);
 
 TEST_F(LocalRecognition, TheDeadlineEndsARecognitionWithTheTimeoutMessage) {
     const ColourPicture colour = ToColourOnWhite(capture_->picture);
