@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
+#include "bench/support/ProcessMemory.h"
 #include "imaging/PictureFile.h"
 #include "localocr/ColourPicture.h"
 #include "localocr/DetectedBoxes.h"
@@ -28,6 +29,9 @@
 #include "tests/localocr/Corpus.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TemporaryFolder.h"
+
+using glyphwell::bench::ResetPeak;
+using glyphwell::bench::StatusBytes;
 
 namespace {
 
@@ -49,23 +53,6 @@ struct Fixture {
 const Fixture& TheFixture() {
     static const Fixture fixture;
     return fixture;
-}
-
-// A field of /proc/self/status (VmRSS, VmHWM), in bytes.
-double StatusBytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with(field + ":")) {
-            return std::stod(line.substr(field.size() + 1)) * 1024.0;
-        }
-    }
-    return 0;
-}
-
-// Writing 5 to clear_refs starts the peak resident size afresh from the present size.
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // The process's processor time so far, all threads, user and system, in seconds: on a busy

@@ -7,29 +7,16 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/ProcessMemory.h"
 #include "imaging/PngDecoder.h"
 #include "tests/imaging/decoders/PngChunks.h"
+
+using glyphwell::bench::PeakResidentBytes;
+using glyphwell::bench::ResetPeak;
 
 namespace {
 
 constexpr double MiB = 1024.0 * 1024.0;
-
-// VmHWM of /proc/self/status, in bytes.
-double PeakResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmHWM:")) {
-            return std::stod(line.substr(6)) * 1024.0;
-        }
-    }
-    return 0;
-}
-
-// Writing 5 to clear_refs starts the peak resident size afresh from the present size.
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 void BM_PngTextChunkPeakMemory(benchmark::State& state) {
     const std::size_t chunkBytes = static_cast<std::size_t>(state.range(0)) * 1'000'000;

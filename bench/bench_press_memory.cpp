@@ -10,32 +10,19 @@
 #include <optional>
 #include <string>
 
+#include "bench/support/ProcessMemory.h"
 #include "imaging/DecoderLimits.h"
 #include "imaging/PreviewBitmap.h"
 #include "service/RecognitionPayload.h"
+
+using glyphwell::bench::PeakResidentBytes;
+using glyphwell::bench::ResetPeak;
 
 namespace {
 
 using glyphwell::PreviewBitmap;
 
 constexpr double MiB = 1024.0 * 1024.0;
-
-// VmHWM of /proc/self/status, in bytes.
-double PeakResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmHWM:")) {
-            return std::stod(line.substr(6)) * 1024.0;
-        }
-    }
-    return 0;
-}
-
-// Writing 5 to clear_refs starts the peak resident size afresh from the present size.
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // The largest accepted picture, 16384 × 4096 at 32 bits: white with a black dot every
 // eight pixels (screen-like, compresses well), or a hashed texture that no format packs.
