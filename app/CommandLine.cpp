@@ -4,6 +4,7 @@
 #include <exception>
 #include <vector>
 
+#include "app/ProgramVersion.h"
 #include "app/RecognisePictureFile.h"
 #include "common/ErrorText.h"
 #include "common/FileMessages.h"
@@ -125,7 +126,7 @@ int RunCommandLine(std::string_view programName, std::span<const std::string_vie
             out << UsageText(programName);
             return 0;
         case CommandLineRequest::Action::Version:
-            out << settings::ProductName << " " << settings::VersionText << "\n";
+            out << settings::ProductName << " " << ProgramVersion << "\n";
             return 0;
         case CommandLineRequest::Action::Recognize:
             break;

@@ -9,6 +9,9 @@ inline constexpr std::string_view ProductName = "Glyphwell";  // title, caption,
 // Names this program to the maker's update page: the update link (软件更新) sends it
 // directly followed by the version ("?v=Quillon1.04.20191101").
 inline constexpr std::string_view SoftwareIdentifier = "Quillon";
+// The window's own version text (the caption and the update link). The program's release
+// version (--version, the package, the Windows version block) is project(VERSION) in
+// CMakeLists.txt, written into app/ProgramVersion.h.
 inline constexpr std::string_view VersionText = "1.04.20191101";
 inline constexpr std::string_view StyleName = "Sapphire Kamri";
 

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "common/Errors.h"
 #include "common/ExecutableDirectory.h"
@@ -12,13 +14,16 @@
 namespace glyphwell {
 
 GlyphwellOcrRecognizeFunction LoadLocalOcrModule() {
-    // Beside the program first, then where an installed program keeps it; tests and
-    // benchmarks run from folders of their own.
-    const std::filesystem::path candidates[] = {
+    // Beside the program first, then where an installed program keeps it, then where the
+    // build left it, for tests and benchmarks that run from folders of their own (a
+    // package's program has no such path).
+    std::vector<std::filesystem::path> candidates{
         ExecutableDirectory() / GLYPHWELL_LOCALOCR_MODULE_NAME,
-        ExecutableDirectory() / GLYPHWELL_LOCALOCR_MODULE_INSTALLED,
-        GLYPHWELL_LOCALOCR_MODULE_BUILT,
+        (ExecutableDirectory() / GLYPHWELL_LOCALOCR_MODULE_INSTALLED).lexically_normal(),
     };
+    if (const std::string_view built = GLYPHWELL_LOCALOCR_MODULE_BUILT; !built.empty()) {
+        candidates.emplace_back(built);
+    }
     std::string reason = GLYPHWELL_LOCALOCR_MODULE_NAME;
     for (const std::filesystem::path& candidate : candidates) {
         std::error_code error;

@@ -1,5 +1,6 @@
 #include "localocr/ModelFolder.h"
 
+#include <string_view>
 #include <system_error>
 
 #include "common/Errors.h"
@@ -27,7 +28,13 @@ std::filesystem::path FirstMissingFile(const std::filesystem::path& folder) {
 
 std::vector<std::filesystem::path> ModelFolderCandidates() {
     const std::filesystem::path program = ExecutableDirectory();
-    return {program / "models", program / GLYPHWELL_MODELS_INSTALLED, GLYPHWELL_MODELS_BUILT};
+    std::vector<std::filesystem::path> candidates{program / "models",
+                                                  (program / GLYPHWELL_MODELS_INSTALLED).lexically_normal()};
+    // Empty in a package's program, which holds no path of the build tree.
+    if (const std::string_view built = GLYPHWELL_MODELS_BUILT; !built.empty()) {
+        candidates.emplace_back(built);
+    }
+    return candidates;
 }
 
 std::filesystem::path FindModelFolder(const std::vector<std::filesystem::path>& candidates) {

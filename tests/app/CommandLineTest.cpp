@@ -107,7 +107,7 @@ TEST(CommandLine, HelpAndVersionGoToStdoutRefusalsToStderr) {
     out.str("");
     const std::vector<std::string_view> version{"--version"};
     EXPECT_EQ(RunCommandLine("glyphwell", version, out, err), 0);
-    EXPECT_EQ(out.str(), "Glyphwell 1.04.20191101\n");
+    EXPECT_EQ(out.str(), "Glyphwell " GLYPHWELL_PROJECT_VERSION "\n");
 
     out.str("");
     const std::vector<std::string_view> bad{"--frobnicate"};

@@ -5,6 +5,7 @@ standing in for the cloud service."""
 
 import io
 import json
+import re
 import sys
 import tempfile
 from pathlib import Path
@@ -41,6 +42,12 @@ NEW_TOKEN = "24.93c7e2RenewedToken.2592000.1575172800.282335-17000000"
 def token_body(token=TOKEN, **fields):
     """The token reply's body: {"access_token": token} and any further fields."""
     return json.dumps({"access_token": token, **fields}, separators=(",", ":"))
+
+
+def project_version():
+    """The program's version as project(VERSION) in the top CMakeLists.txt types it."""
+    text = (ROOT / "CMakeLists.txt").read_text(encoding="utf-8")
+    return re.search(r"^project\(Glyphwell VERSION ([0-9.]+)", text, re.M).group(1)
 
 
 # -- the pattern desktop -------------------------------------------------------------------

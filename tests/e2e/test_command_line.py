@@ -14,8 +14,8 @@ from pathlib import Path
 
 from PIL import Image
 
-from fixtures import (CAPTURE_LINES, CONFIG, GENERAL, HANDWRITING, TOKEN, TOKEN_PATH, accuracy, render,
-                      token_body)
+from fixtures import (CAPTURE_LINES, CONFIG, GENERAL, HANDWRITING, TOKEN, TOKEN_PATH, accuracy,
+                      project_version, render, token_body)
 from harness import BINARY
 from ocr_service_client import OcrTestService
 
@@ -288,8 +288,10 @@ class CommandLine(unittest.TestCase):
         result = self.run_program("--help")
         self.assertEqual(result.returncode, 0)
         self.assertIn("--recognize PICTURE [--kind N]", result.stdout.decode("utf-8"))
+        # The version of project(VERSION), not the window's caption text.
         result = self.run_program("--version")
-        self.assertEqual((result.returncode, result.stdout), (0, b"Glyphwell 1.04.20191101\n"))
+        self.assertEqual((result.returncode, result.stdout.decode("ascii")),
+                         (0, f"Glyphwell {project_version()}\n"))
         for arguments in (["--kind", "4", "--recognize", "x.png"], ["--recognize"], ["--frobnicate"],
                           ["--kind", "1"], ["--verbose"]):
             with self.subTest(arguments=arguments):

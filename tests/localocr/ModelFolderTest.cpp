@@ -38,8 +38,12 @@ TEST(ModelFolder, BesideTheProgramThenInstalledThenBuilt) {
     const std::vector<std::filesystem::path> candidates = ModelFolderCandidates();
     ASSERT_EQ(candidates.size(), 3u);
     EXPECT_EQ(candidates[0], ExecutableDirectory() / "models");
-    EXPECT_EQ(candidates[1].lexically_normal(),
-              (ExecutableDirectory() / "../share/glyphwell/models").lexically_normal());
+    // An installed program in <prefix>/bin looks in <prefix>/share/glyphwell/models, wherever
+    // the prefix was moved to (cmake --install --prefix, a package's staging folder).
+    const std::filesystem::path installed =
+        std::filesystem::path(GLYPHWELL_INSTALL_FULL_DATADIR "/glyphwell/models")
+            .lexically_relative(GLYPHWELL_INSTALL_FULL_BINDIR);
+    EXPECT_EQ(candidates[1], (ExecutableDirectory() / installed).lexically_normal());
     EXPECT_EQ(candidates[2], std::filesystem::path(GLYPHWELL_MODELS_BUILT));
 }
 

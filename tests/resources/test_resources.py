@@ -145,28 +145,37 @@ class QtResources(unittest.TestCase):
 
 
 class WindowsResources(unittest.TestCase):
+    """The resource script as the build writes it from glyphwell.rc.in."""
+
     def setUp(self):
-        self.script = (RESOURCES / "glyphwell.rc").read_text(encoding="ascii")
+        self.script = Path(os.environ["GLYPHWELL_RESOURCE_SCRIPT"]).read_text(encoding="ascii")
+        self.version = os.environ["GLYPHWELL_PROJECT_VERSION"].split(".")
+        self.version += ["0"] * (4 - len(self.version))
 
     def test_icon_group_and_manifest(self):
-        self.assertRegex(self.script, r'(?m)^MAINICON\s+ICON\s+"glyphwell\.ico"\s*$')
-        self.assertRegex(self.script,
-                         r'(?m)^CREATEPROCESS_MANIFEST_RESOURCE_ID\s+RT_MANIFEST\s+"glyphwell\.manifest"')
+        icon = re.search(r'(?m)^MAINICON\s+ICON\s+"([^"]+)"\s*$', self.script)
+        manifest = re.search(r'(?m)^CREATEPROCESS_MANIFEST_RESOURCE_ID\s+RT_MANIFEST\s+"([^"]+)"',
+                             self.script)
+        self.assertEqual(Path(icon.group(1)), RESOURCES / "glyphwell.ico")
+        self.assertEqual(Path(manifest.group(1)), RESOURCES / "glyphwell.manifest")
 
-    def test_version_block(self):
-        self.assertRegex(self.script, r"(?m)^\s*FILEVERSION\s+1,0,0,0\s*$")
-        self.assertRegex(self.script, r"(?m)^\s*PRODUCTVERSION\s+1,0,0,0\s*$")
+    def test_version_block_holds_the_project_version(self):
+        numbers = ",".join(self.version)
+        text = ".".join(self.version)
+        self.assertRegex(self.script, rf"(?m)^\s*FILEVERSION\s+{numbers}\s*$")
+        self.assertRegex(self.script, rf"(?m)^\s*PRODUCTVERSION\s+{numbers}\s*$")
         self.assertIn('BLOCK "040904E4"', self.script)
         values = dict(re.findall(r'VALUE\s+"(\w+)",\s+"([^"]*)"', self.script))
-        self.assertEqual(values, {"FileDescription": "Glyphwell", "FileVersion": "1.0.0.0",
-                                  "ProductName": "Glyphwell", "ProductVersion": "1.0.0.0"})
+        self.assertEqual(values, {"FileDescription": "Glyphwell", "FileVersion": text,
+                                  "ProductName": "Glyphwell", "ProductVersion": text})
         self.assertRegex(self.script, r'VALUE\s+"Translation",\s+0x409,\s+1252')
 
     @unittest.skipUnless(shutil.which("x86_64-w64-mingw32-windres")
                          and Path("/usr/x86_64-w64-mingw32/include/windows.h").is_file(),
                          "mingw-w64 windres and headers not installed")
     def test_compiles(self):
-        command = ["x86_64-w64-mingw32-windres", "-O", "coff", "-i", "glyphwell.rc", "-o", os.devnull]
+        command = ["x86_64-w64-mingw32-windres", "-O", "coff", "-i",
+                   os.environ["GLYPHWELL_RESOURCE_SCRIPT"], "-o", os.devnull]
         if not shutil.which("x86_64-w64-mingw32-gcc"):
             command[1:1] = ["--preprocessor=cpp", "--preprocessor-arg=-DRC_INVOKED",
                             "--preprocessor-arg=-I/usr/x86_64-w64-mingw32/include",
@@ -217,14 +226,20 @@ class DesktopEntry(unittest.TestCase):
         self.path = RESOURCES / "glyphwell.desktop"
         lines = self.path.read_text(encoding="utf-8").splitlines()
         self.assertEqual(lines[0], "[Desktop Entry]")
-        self.keys = dict(line.split("=", 1) for line in lines[1:] if "=" in line)
+        # The main group's keys, up to the first action's group.
+        main = lines[1:]
+        for index, line in enumerate(main):
+            if line.startswith("["):
+                main = main[:index]
+                break
+        self.keys = dict(line.split("=", 1) for line in main if "=" in line)
 
     def test_keys(self):
         self.assertEqual(self.keys["Type"], "Application")
         self.assertEqual(self.keys["Name"], "Glyphwell")
         self.assertEqual(self.keys["Exec"], "glyphwell")
         self.assertEqual(self.keys["Icon"], "glyphwell")
-        self.assertEqual(self.keys["Categories"], "Utility;Graphics;OCR;")
+        self.assertEqual(self.keys["Categories"], "Graphics;Scanning;OCR;")
         for key in ("Name[zh_CN]", "Comment", "Comment[zh_CN]"):
             self.assertTrue(self.keys.get(key))
 
