@@ -28,8 +28,8 @@ std::filesystem::path FirstMissingFile(const std::filesystem::path& folder) {
 
 std::vector<std::filesystem::path> ModelFolderCandidates() {
     const std::filesystem::path program = ExecutableDirectory();
-    std::vector<std::filesystem::path> candidates{program / "models",
-                                                  (program / GLYPHWELL_MODELS_INSTALLED).lexically_normal()};
+    std::vector<std::filesystem::path> candidates{
+        program / "models", (program / GLYPHWELL_MODELS_INSTALLED).lexically_normal()};
     // Empty in a package's program, which holds no path of the build tree.
     if (const std::string_view built = GLYPHWELL_MODELS_BUILT; !built.empty()) {
         candidates.emplace_back(built);
