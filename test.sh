@@ -1,10 +1,12 @@
 #!/bin/sh
-# Installs what is missing, builds with warnings as errors, and runs every test in three
+# Installs what is missing, builds with warnings as errors, and runs every test in four
 # steps, each ending with a line "test.sh: <step> passed" (or FAILED, or skipped):
 #   1. the tests of build/ through CTest: unit, widget, HTTPS and end-to-end tests;
 #   2. the Qt-free libraries' unit tests once more under AddressSanitizer and UBSan, in
 #      build-asan/ (tools/sanitize.sh);
-#   3. a short fuzzing run of the picture decoders, in build-fuzz/ (tools/fuzz.sh).
+#   3. a short fuzzing run of the picture decoders, in build-fuzz/ (tools/fuzz.sh);
+#   4. the Debian package, built in build-deb/ and installed into a clean Debian 12 made by
+#      mmdebstrap, where it runs as an ordinary user (tools/test-deb.sh; needs root).
 # Every step runs even when an earlier one failed; the script exits non-zero if any failed.
 set -eu
 root=$(cd "$(dirname "$0")" && pwd)
@@ -47,6 +49,17 @@ case $status in
     77) echo "test.sh: fuzzing skipped (clang++ is not installed)" ;;
     *)
         echo "test.sh: fuzzing FAILED"
+        failed=1
+        ;;
+esac
+
+status=0
+"$root/tools/test-deb.sh" || status=$?
+case $status in
+    0) echo "test.sh: Debian package passed (installed and run on a clean Debian 12)" ;;
+    77) echo "test.sh: Debian package skipped (needs root)" ;;
+    *)
+        echo "test.sh: Debian package FAILED"
         failed=1
         ;;
 esac
