@@ -3,6 +3,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "common/Errors.h"
 #include "common/WideText.h"
@@ -30,6 +31,28 @@ struct LocalFreer {
 }
 
 }  // namespace
+
+void CreateFolderFor(const std::filesystem::path& file) {
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path at = file.parent_path(); !at.empty() && at != at.parent_path();
+         at = at.parent_path()) {
+        std::error_code error;
+        if (std::filesystem::symlink_status(at, error).type() !=
+            std::filesystem::file_type::not_found) {
+            break;
+        }
+        missing.push_back(at);
+    }
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        // The user's own profile folders carry the user's permissions; these inherit them.
+        if (!::CreateDirectoryW(folder->c_str(), nullptr)) {
+            const DWORD code = ::GetLastError();
+            if (code != ERROR_ALREADY_EXISTS) {
+                ThrowCannotCreate(file, code);
+            }
+        }
+    }
+}
 
 std::string SystemErrorText(int code) {
     wchar_t* buffer = nullptr;
