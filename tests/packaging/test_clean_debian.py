@@ -9,6 +9,7 @@ The base system is kept as a tarball in ~/.cache/glyphwell-debian/ (GLYPHWELL_DE
 moves it) for the rest of the day, keyed by the options that choose its packages; the
 packages apt downloads are kept beside it for that day too."""
 
+import base64
 import datetime
 import hashlib
 import os
@@ -194,10 +195,16 @@ class CleanDebian(unittest.TestCase):
         text = settings.read_text(encoding="utf-8")
         values = dict(line.split("=", 1) for line in text.splitlines() if "=" in line)
         self.assertEqual(values.get("AppID"), API_KEY)
-        self.assertTrue(values.get("SecretKey"))
+        # The protected form: one line of base64, longer than the clear secret's 24 bytes.
         self.assertNotIn(SECRET_KEY, text)
+        self.assertGreater(len(base64.b64decode(values.get("SecretKey", ""), validate=True)), 24)
         self.assertEqual(settings.stat().st_uid, self.uid)
         self.assertEqual(settings.parent.stat().st_mode & 0o777, 0o700)
+        # The installed program keeps its token cache in the user's cache folder.
+        where = self.run_as_user(["glyphwell", "--where"])
+        self.assertEqual(where.returncode, 0, where.stderr.decode())
+        for path in (f"{HOME}/.config/Glyphwell/Config.ini", f"{HOME}/.cache/Glyphwell/set.dat"):
+            self.assertIn(path, where.stdout.decode())
 
     def test_window_shows_its_caption(self):
         with XvfbDisplay() as display:
