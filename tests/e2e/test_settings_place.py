@@ -23,6 +23,7 @@ from PIL import Image
 
 from fixtures import (API_KEY, CAPTURE_LINES, GENERAL, SECRET_KEY, TOKEN, TOKEN_PATH, accuracy,
                       render, token_body)
+from fixtures import Session
 from harness import BINARY, wait_until
 from ocr_service_client import OcrTestService
 
@@ -54,12 +55,27 @@ def in_mount_namespace():
     return ["unshare", "--user", "--map-root-user", "--mount", "--"]
 
 
+def namespace_problem():
+    """Why no private mount namespace can be had here, or None."""
+    probe = subprocess.run([*in_mount_namespace(), "sh", "-c",
+                            f'mount --bind /tmp "{INSTALL_BINDIR}"'], capture_output=True)
+    return None if probe.returncode == 0 else probe.stderr.decode()
+
+
+def installed_command(test, folder, *arguments):
+    """The program copied into `folder`, run as <configured bin folder>/glyphwell: the folder
+    bound over the bin folder, and exec, so that the program keeps the process."""
+    if test.namespace_problem:
+        test.skipTest(f"no private mount namespace here: {test.namespace_problem}")
+    script = 'mount --bind "$1" "$2" && bin="$2" && shift 2 && exec "$bin/glyphwell" "$@"'
+    return [*in_mount_namespace(), "sh", "-c", script, "sh", str(folder), INSTALL_BINDIR,
+            *arguments]
+
+
 class SettingsPlace(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        probe = subprocess.run([*in_mount_namespace(), "sh", "-c",
-                                f'mount --bind /tmp "{INSTALL_BINDIR}"'], capture_output=True)
-        cls.namespace_problem = None if probe.returncode == 0 else probe.stderr.decode()
+        cls.namespace_problem = namespace_problem()
 
     def setUp(self):
         self.root = Path(tempfile.mkdtemp(prefix="glyphwell-place-"))
@@ -92,12 +108,7 @@ class SettingsPlace(unittest.TestCase):
         return [str(self.unpacked / "glyphwell"), *arguments]
 
     def installed_command(self, *arguments):
-        if self.namespace_problem:
-            self.skipTest(f"no private mount namespace here: {self.namespace_problem}")
-        # exec: the program keeps the process, and is the file <bin folder>/glyphwell.
-        script = 'mount --bind "$1" "$2" && bin="$2" && shift 2 && exec "$bin/glyphwell" "$@"'
-        return [*in_mount_namespace(), "sh", "-c", script, "sh", str(self.bin), INSTALL_BINDIR,
-                *arguments]
+        return installed_command(self, self.bin, *arguments)
 
     def run_program(self, command, stdin=b"", **changes):
         return subprocess.run(command, input=stdin, env=self.environment(changes), cwd=self.root,
@@ -184,7 +195,8 @@ class SettingsPlace(unittest.TestCase):
 
     def test_input_that_ends_too_soon_changes_nothing(self):
         settings = self.unpacked / "Config.ini"
-        settings.write_bytes(b"[\xe5\x8f\x82\xe6\x95\xb0]\r\nAppID=kept\r\n")
+        kept = "[参数]\r\nAppID=kept\r\n".encode()
+        settings.write_bytes(kept)
         for keys, missing in (("", "AppID"), (f"{API_KEY}\n", "SecretKey")):
             with self.subTest(missing=missing):
                 result = self.set_keys(self.unpacked_command, keys)
@@ -192,7 +204,7 @@ class SettingsPlace(unittest.TestCase):
                 self.assertEqual(result.stderr.decode(), "--set-keys reads the AppID and then "
                                  "the SecretKey, one line each, from standard input: it ended "
                                  f"before the {missing}.\n")
-                self.assertEqual(settings.read_bytes(), b"[\xe5\x8f\x82\xe6\x95\xb0]\r\nAppID=kept\r\n")
+                self.assertEqual(settings.read_bytes(), kept)
         self.assertFalse((self.root / "data").exists(), "no key was made for nothing")
 
     def test_a_config_ini_that_cannot_be_written_gives_the_message_and_loses_nothing(self):
@@ -283,8 +295,8 @@ class SettingsPlace(unittest.TestCase):
         self.assertIn(b"token=", (cache / "set.dat").read_bytes())
         self.assertEqual((mode(cache.parent), mode(cache)), (0o700, 0o700))
         # New keys: the token of the old ones is forgotten, a new one fetched with them.
-        self.assert_done(self.set_keys(self.installed_command, f"{NEW_API_KEY}\n{NEW_SECRET_KEY}\n"),
-                         f"{config / 'Config.ini'}\n")
+        result = self.set_keys(self.installed_command, f"{NEW_API_KEY}\n{NEW_SECRET_KEY}\n")
+        self.assert_done(result, f"{config / 'Config.ini'}\n")
         self.assertRegex((cache / "set.dat").read_bytes(), rb"\Atime=\d+\r\n\Z")
         self.assert_recognises_with(self.installed_command, NEW_API_KEY, NEW_SECRET_KEY)
 
@@ -310,7 +322,8 @@ class SettingsPlace(unittest.TestCase):
                                     XDG_CACHE_HOME=str(cache_home))
         self.assertTrue((cache_home / "Glyphwell" / "set.dat").is_file())
 
-        # Without a home (none, the root folder or a relative one) there is no place, and it says so.
+        # Without a home (none, the root folder or a relative one) there is no place, and it
+        # says so.
         message = ('No folder for "Config.ini": set HOME to your home folder, or '
                    "XDG_CONFIG_HOME to an absolute folder.\n")
         for home in (None, "/", "home"):
@@ -332,6 +345,46 @@ class SettingsPlace(unittest.TestCase):
                          f"{INSTALL_BINDIR}/Config.ini\n")
         self.assert_saved(self.bin / "Config.ini", API_KEY, SECRET_KEY)
         self.assertEqual(list(self.home.iterdir()), [])
+
+
+class InstalledWindow(unittest.TestCase):
+    """The window of the installed program reads the keys --set-keys saved in the user's
+    folder, and caches its token in the user's cache folder."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.namespace_problem = namespace_problem()
+
+    def test_keys_set_on_the_command_line_are_the_windows(self):
+        session = Session(self, files={})  # nothing beside the program
+        home = session.program.folder / "home"
+        home.mkdir()
+        session.program.extra_env.update(HOME=str(home), XDG_CONFIG_HOME=None,
+                                         XDG_CACHE_HOME=None)
+        session.program.command = lambda: installed_command(self, session.program.folder)
+        keys = subprocess.run(installed_command(self, session.program.folder, "--set-keys"),
+                              input=f"{API_KEY}\n{SECRET_KEY}\n".encode(),
+                              env=session.program.env(), capture_output=True, timeout=60)
+        settings = home / ".config" / "Glyphwell" / "Config.ini"
+        self.assertEqual((keys.returncode, keys.stdout, keys.stderr),
+                         (0, f"{settings}\n".encode(), b""))
+
+        session.service.queue_reply(TOKEN_PATH, body=token_body())
+        session.service.queue_reply(GENERAL, body=RESULT)
+        session.start()
+        session.paste_pattern()
+        session.recognise()
+        session.wait_idle()
+        self.assertEqual(session.result_text(), "第一行\ntwo")
+        token_request, recognition = session.requests()
+        self.assertEqual(token_fields(token_request), {
+            "grant_type": "client_credentials", "client_id": API_KEY, "client_secret": SECRET_KEY})
+        self.assertEqual(recognition["target"], f"{GENERAL}?access_token={TOKEN}")
+        cache = home / ".cache" / "Glyphwell" / "set.dat"
+        self.assertRegex(cache.read_bytes(), rb"\Atoken=[A-Za-z0-9+/]{40,}={0,2}\r\ntime=\d+\r\n\Z")
+        self.assertEqual(mode(cache.parent), 0o700)
+        self.assertEqual(sorted(p.name for p in session.program.folder.iterdir()),
+                         ["data", "glyphwell", "home", "runtime"], "nothing beside the program")
 
 
 if __name__ == "__main__":
