@@ -32,8 +32,8 @@ void RequireReadableSecretKey(std::string_view secretKey,
                               const std::filesystem::path& settingsFile);
 
 // Writes the API key, then the protected secret key (an empty one stays empty), each to
-// the file at once; a missing folder is made first (FileAccess.h CreateFolderFor). Error("Unable to
-// write to <file>") from the first write leaves the second undone.
+// the file at once; a missing folder is made first (FileAccess.h CreateFolderFor).
+// Error("Unable to write to <file>") from the first write leaves the second undone.
 void SaveCredentials(const std::filesystem::path& settingsFile, const Credentials& credentials);
 
 }  // namespace glyphwell

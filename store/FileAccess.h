@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/FileMessages.h"
 
@@ -31,5 +32,9 @@ void ReplaceFileContents(const std::filesystem::path& file, std::string_view byt
 // anything else in its place, which the write then refuses) is left alone. Error(
 // CannotCreateFileMessage) naming the file when a folder cannot be made.
 void CreateFolderFor(const std::filesystem::path& file);
+
+// The file's folder and those above it that do not exist, the outermost first: what
+// CreateFolderFor makes, in that order.
+std::vector<std::filesystem::path> MissingFoldersOf(const std::filesystem::path& file);
 
 }  // namespace glyphwell

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <vector>
 
 #include "common/Errors.h"
 #include "store/FileAccess.h"
@@ -57,33 +56,17 @@ void RemoveStrayTemporaryFiles(const std::filesystem::path& folder, const std::s
     }
 }
 
-// The folder and those of its parents that do not exist, the outermost last.
-std::vector<std::filesystem::path> MissingFolders(const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> missing;
-    for (std::filesystem::path at = folder; !at.empty() && at != at.parent_path();
-         at = at.parent_path()) {
-        std::error_code error;
-        if (std::filesystem::symlink_status(at, error).type() !=
-            std::filesystem::file_type::not_found) {
-            break;
-        }
-        missing.push_back(at);
-    }
-    return missing;
-}
-
 }  // namespace
 
 void CreateFolderFor(const std::filesystem::path& file) {
-    const std::vector<std::filesystem::path> missing = MissingFolders(file.parent_path());
-    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-        if (::mkdir(folder->c_str(), 0700) != 0) {
+    for (const std::filesystem::path& folder : MissingFoldersOf(file)) {
+        if (::mkdir(folder.c_str(), 0700) != 0) {
             if (errno == EEXIST) {
                 continue;  // made meanwhile by another program
             }
             ThrowCannotCreate(file, errno);
         }
-        ::chmod(folder->c_str(), 0700);  // whatever the umask took away from the owner
+        ::chmod(folder.c_str(), 0700);  // whatever the umask took away from the owner
     }
 }
 

@@ -3,7 +3,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "common/Errors.h"
 #include "common/WideText.h"
@@ -33,19 +32,9 @@ struct LocalFreer {
 }  // namespace
 
 void CreateFolderFor(const std::filesystem::path& file) {
-    std::vector<std::filesystem::path> missing;
-    for (std::filesystem::path at = file.parent_path(); !at.empty() && at != at.parent_path();
-         at = at.parent_path()) {
-        std::error_code error;
-        if (std::filesystem::symlink_status(at, error).type() !=
-            std::filesystem::file_type::not_found) {
-            break;
-        }
-        missing.push_back(at);
-    }
-    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    for (const std::filesystem::path& folder : MissingFoldersOf(file)) {
         // The user's own profile folders carry the user's permissions; these inherit them.
-        if (!::CreateDirectoryW(folder->c_str(), nullptr)) {
+        if (!::CreateDirectoryW(folder.c_str(), nullptr)) {
             const DWORD code = ::GetLastError();
             if (code != ERROR_ALREADY_EXISTS) {
                 ThrowCannotCreate(file, code);

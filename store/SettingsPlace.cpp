@@ -40,8 +40,8 @@ std::filesystem::path XdgFile(const SettingsPlaceFacts& facts,
         return *home / std::string(fallback) / product / std::string(fileName);
     }
     throw Error("No folder for \"" + std::string(fileName) +
-                "\": set HOME to your home folder (or " + std::string(variableName) +
-                " to an absolute folder)");
+                "\": set HOME to your home folder, or " + std::string(variableName) +
+                " to an absolute folder");
 }
 
 bool IsWindowsSeparator(char c) {

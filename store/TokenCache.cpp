@@ -25,9 +25,11 @@ void SaveTokenCache(const std::filesystem::path& file, std::string_view token,
 }
 
 void ForgetCachedToken(const std::filesystem::path& file, std::int64_t now) {
+    // A folder in its place holds no token either (ReadTokenCache reads it as missing).
     std::error_code error;
-    if (std::filesystem::symlink_status(file, error).type() !=
-        std::filesystem::file_type::not_found) {
+    const auto type = std::filesystem::status(file, error).type();
+    if (type != std::filesystem::file_type::not_found &&
+        type != std::filesystem::file_type::directory) {
         SaveTokenCache(file, {}, now);
     }
 }

@@ -23,8 +23,8 @@ std::filesystem::path TokenCachePath();
 void SaveTokenCache(const std::filesystem::path& file, std::string_view token, std::int64_t expiry);
 
 // Forgets the cached token as a refused one is forgotten: an existing cache is rewritten with
-// no token and the time `now`, so that no start takes a token from it; a missing one stays
-// missing. SaveTokenCache's errors.
+// no token and the time `now`, so that no start takes a token from it; a missing one (or a
+// folder in its place) stays as it is. SaveTokenCache's errors.
 void ForgetCachedToken(const std::filesystem::path& file, std::int64_t now);
 
 // The token of the cache when now is before its time: the clear token, or the empty text

@@ -80,6 +80,11 @@ TEST_F(SettingsFolder, ForgettingTheTokenRewritesOnlyACacheThatIsThere) {
     EXPECT_EQ(ReadBytes(cache), "time=50\r\n");
     EXPECT_EQ(ReadTokenCache(cache, 49), "") << "no token, even before that time";
     EXPECT_EQ(ReadTokenCache(cache, 50), std::nullopt);
+
+    std::filesystem::remove(cache);
+    std::filesystem::create_directory(cache);
+    ForgetCachedToken(cache, 50);
+    EXPECT_TRUE(std::filesystem::is_directory(cache)) << "a folder holds no token to forget";
 }
 
 TEST_F(SettingsFolder, InstalledExecutableIsThatFileThroughAnyLink) {

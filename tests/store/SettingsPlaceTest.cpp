@@ -73,11 +73,11 @@ PlaceCase NoPlace(const char* label, SettingsPlaceFacts facts, std::string error
 }
 
 const std::string HomeMessage =
-    "No folder for \"Config.ini\": set HOME to your home folder (or XDG_CONFIG_HOME to an "
-    "absolute folder)";
+    "No folder for \"Config.ini\": set HOME to your home folder, or XDG_CONFIG_HOME to an "
+    "absolute folder";
 const std::string CacheHomeMessage =
-    "No folder for \"set.dat\": set HOME to your home folder (or XDG_CACHE_HOME to an absolute "
-    "folder)";
+    "No folder for \"set.dat\": set HOME to your home folder, or XDG_CACHE_HOME to an absolute "
+    "folder";
 const std::string AppDataMessage =
     "No folder for \"Config.ini\": APPDATA does not name an absolute folder";
 
