@@ -184,9 +184,6 @@ class CleanDebian(unittest.TestCase):
                 self.assertNotIn(str(ROOT).encode(), path.read_bytes())
 
     def test_set_keys_writes_the_users_settings_with_the_secret_protected(self):
-        help_text = self.run_as_user(["glyphwell", "--help"]).stdout.decode()
-        if "--set-keys" not in help_text:
-            self.skipTest("this build has no --set-keys")
         result = self.run_as_user(["glyphwell", "--set-keys"],
                                   input=f"{API_KEY}\n{SECRET_KEY}\n".encode())
         settings = self.user_file(".config/Glyphwell/Config.ini")
