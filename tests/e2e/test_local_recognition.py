@@ -49,7 +49,7 @@ class LocalRecognition(unittest.TestCase):
 
     def test_a_dense_page_ends_at_the_time_limit_and_the_window_goes_on(self):
         session = text_on_the_desktop(self, files={})
-        session.paste(dense_page(1500))  # hundreds of lines of 12 px text
+        session.paste(dense_page(3000))  # 12 px text for minutes, even on many cores
         session.recognise()
         # The limit is 60 s; the outer bound only keeps a fault from hanging the run.
         title, labels = session.access.wait_for_dialog(timeout=240)
