@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "app/RecognisePictureFile.h"
 #include "common/ErrorText.h"
 #include "common/FileMessages.h"
+#include "common/ParagraphText.h"
 #include "common/ProductSettings.h"
 #include "service/RecognitionKinds.h"
 
@@ -26,6 +28,23 @@ std::optional<std::string_view> OptionValue(std::span<const std::string_view> ar
         return arguments[++at];
     }
     return argument.substr(name.size() + 1);
+}
+
+// The lines joined into paragraphs, one paragraph a line; none for no text.
+std::vector<std::string> ParagraphsOf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += '\n';
+    }
+    std::vector<std::string> paragraphs;
+    const std::string joined = JoinIntoParagraphs(text);
+    for (std::size_t start = 0; start < joined.size();) {
+        const std::size_t end = std::min(joined.find('\n', start), joined.size());
+        paragraphs.push_back(joined.substr(start, end - start));
+        start = end + 1;
+    }
+    return paragraphs;
 }
 
 bool IsOption(std::string_view argument, std::string_view name) {
@@ -59,6 +78,8 @@ std::optional<CommandLineRequest> ParseCommandLine(std::span<const std::string_v
             recognize = true;
         } else if (argument == "--verbose" || argument == "-v") {
             request.verbose = true;
+        } else if (argument == "--paragraph") {
+            request.paragraph = true;
         } else if (IsOption(argument, "--kind")) {
             const auto value = OptionValue(arguments, at, "--kind");
             int kind = -1;
@@ -75,6 +96,10 @@ std::optional<CommandLineRequest> ParseCommandLine(std::span<const std::string_v
             problem = "unknown argument " + std::string(argument);
             return std::nullopt;
         }
+    }
+    if (!recognize && request.paragraph) {
+        problem = "--paragraph goes with --recognize";
+        return std::nullopt;
     }
     if (!recognize) {
         problem = kindGiven         ? "--kind goes with --recognize"
@@ -105,6 +130,8 @@ std::string UsageText(std::string_view programName) {
            kinds +
            "  --verbose, -v        name the engine that read the picture, and why, on\n"
            "                       standard error\n"
+           "  --paragraph          the lines joined into one paragraph, as the result\n"
+           "                       box's 复制为一段 joins them\n"
            "  --help               show this text\n"
            "  --version            show the version\n\n"
            "Exit status: 0 when the picture was read, 1 when it was not (the reason on\n"
@@ -131,8 +158,12 @@ int RunCommandLine(std::string_view programName, std::span<const std::string_vie
             break;
     }
     try {
-        for (const std::string& line : RecognisePictureFile(
-                 Utf8Path(request->picture), request->kind, request->verbose ? &err : nullptr)) {
+        std::vector<std::string> lines = RecognisePictureFile(
+            Utf8Path(request->picture), request->kind, request->verbose ? &err : nullptr);
+        if (request->paragraph) {
+            lines = ParagraphsOf(lines);
+        }
+        for (const std::string& line : lines) {
             out << TextForOutput(line, outTarget) << "\n";
         }
         out.flush();
