@@ -70,8 +70,9 @@ bool IsLatinLowercase(char32_t c) {
     return c == 0x138 || c == 0x149 || c == 0x17F;
 }
 
+// Letters and digits of any script: what is not neutral.
 bool IsLetterOrDigit(char32_t c) {
-    return !IsNeutral(c) && !IsLineSpace(c);
+    return !IsNeutral(c);
 }
 
 bool IsHyphen(char32_t c) {

@@ -57,8 +57,9 @@ public:
     // The text of the selection, or the whole text when nothing is selected, joined into
     // paragraphs (JoinIntoParagraphs) and put on the clipboard.
     void CopyAsParagraph();
-    // The standard context menu at `position` (in the box's coordinates), then a separator
-    // and 复制为一段, which is off while the box is empty.
+    // The standard context menu (`position`, the mouse's, matters to it only for links,
+    // which plain text has none of), then a separator and 复制为一段, which is off while the
+    // box is empty.
     std::unique_ptr<QMenu> ContextMenu(const QPoint& position);
 
 protected:
