@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/SettingsCommands.h"
 #include "common/ErrorText.h"
 #include "common/FileMessages.h"
+#include "common/ParagraphText.h"
 #include "common/ProductSettings.h"
 #include "service/RecognitionKinds.h"
 
@@ -28,6 +30,23 @@ std::optional<std::string_view> OptionValue(std::span<const std::string_view> ar
         return arguments[++at];
     }
     return argument.substr(name.size() + 1);
+}
+
+// The lines joined into paragraphs, one paragraph a line; none for no text.
+std::vector<std::string> ParagraphsOf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += '\n';
+    }
+    std::vector<std::string> paragraphs;
+    const std::string joined = JoinIntoParagraphs(text);
+    for (std::size_t start = 0; start < joined.size();) {
+        const std::size_t end = std::min(joined.find('\n', start), joined.size());
+        paragraphs.push_back(joined.substr(start, end - start));
+        start = end + 1;
+    }
+    return paragraphs;
 }
 
 bool IsOption(std::string_view argument, std::string_view name) {
@@ -71,6 +90,8 @@ std::optional<CommandLineRequest> ParseCommandLine(std::span<const std::string_v
             settingsOption = argument;
         } else if (argument == "--verbose" || argument == "-v") {
             request.verbose = true;
+        } else if (argument == "--paragraph") {
+            request.paragraph = true;
         } else if (IsOption(argument, "--kind")) {
             const auto value = OptionValue(arguments, at, "--kind");
             int kind = -1;
@@ -89,12 +110,16 @@ std::optional<CommandLineRequest> ParseCommandLine(std::span<const std::string_v
         }
     }
     if (settingsAction) {
-        if (recognize || kindGiven || request.verbose) {
+        if (recognize || kindGiven || request.verbose || request.paragraph) {
             problem = std::string(settingsOption) + " goes alone";
             return std::nullopt;
         }
         request.action = *settingsAction;
         return request;
+    }
+    if (!recognize && request.paragraph) {
+        problem = "--paragraph goes with --recognize";
+        return std::nullopt;
     }
     if (!recognize) {
         problem = kindGiven         ? "--kind goes with --recognize"
@@ -114,7 +139,7 @@ std::string UsageText(std::string_view programName) {
     }
     const std::string name(programName);
     return "Usage: " + name + "                       open the window\n" + "       " + name +
-           " --recognize PICTURE [--kind N] [--verbose]\n" + "       " + name +
+           " --recognize PICTURE [--kind N] [--verbose] [--paragraph]\n" + "       " + name +
            " --set-keys | --where\n" + "       " + name + " --help | --version\n\n" +
            "  --recognize PICTURE  print the text lines of a JPEG, PNG, GIF or BMP file on\n"
            "                       standard output (UTF-8, one a line). With an AppID or a\n"
@@ -125,6 +150,8 @@ std::string UsageText(std::string_view programName) {
            kinds +
            "  --verbose, -v        name the engine that read the picture, and why, on\n"
            "                       standard error\n"
+           "  --paragraph          the lines joined into one paragraph, as the result\n"
+           "                       box's 复制为一段 joins them\n"
            "  --set-keys           read the AppID and then the SecretKey from standard\n"
            "                       input, one line each (asked for on a terminal, the\n"
            "                       SecretKey not shown), save them into the Config.ini the\n"
@@ -163,8 +190,12 @@ int RunCommandLine(std::string_view programName, std::span<const std::string_vie
             break;
     }
     try {
-        for (const std::string& line : RecognisePictureFile(
-                 Utf8Path(request->picture), request->kind, request->verbose ? &err : nullptr)) {
+        std::vector<std::string> lines = RecognisePictureFile(
+            Utf8Path(request->picture), request->kind, request->verbose ? &err : nullptr);
+        if (request->paragraph) {
+            lines = ParagraphsOf(lines);
+        }
+        for (const std::string& line : lines) {
             out << TextForOutput(line, outTarget) << "\n";
         }
         out.flush();

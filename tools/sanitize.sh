@@ -1,8 +1,8 @@
 #!/bin/sh
-# Builds the Qt-free libraries (common, store, imaging, service) and their unit tests with
-# AddressSanitizer and UBSan in build-asan/ (override with GLYPHWELL_SANITIZE_BUILD_DIR) and
-# runs those tests there. Any report fails the test that caused it. ./test.sh runs it after
-# the tests of build/.
+# Builds the Qt-free libraries (common, store, imaging, service, session) and their unit
+# tests with AddressSanitizer and UBSan in build-asan/ (override with
+# GLYPHWELL_SANITIZE_BUILD_DIR) and runs those tests there. Any report fails the test that
+# caused it. ./test.sh runs it after the tests of build/.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${GLYPHWELL_SANITIZE_BUILD_DIR:-$root/build-asan}

@@ -1,5 +1,8 @@
 #include "ui/ResultMemo.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -7,6 +10,9 @@
 #include <QTextOption>
 #include <algorithm>
 #include <memory>
+
+#include "common/ParagraphText.h"
+#include "ui/Utf8QString.h"
 
 namespace glyphwell {
 namespace {
@@ -129,6 +135,31 @@ QMimeData* ResultMemo::createMimeDataFromSelection() const {
     auto mime = std::make_unique<QMimeData>();
     mime->setText(TextBetween(cursor.selectionStart(), cursor.selectionEnd()));
     return mime.release();
+}
+
+void ResultMemo::CopyAsParagraph() {
+    const QTextCursor cursor = textCursor();
+    const QString text = cursor.hasSelection()
+                             ? TextBetween(cursor.selectionStart(), cursor.selectionEnd())
+                             : Text();
+    QGuiApplication::clipboard()->setText(Utf8(JoinIntoParagraphs(text.toStdString())));
+}
+
+std::unique_ptr<QMenu> ResultMemo::ContextMenu(const QPoint& position) {
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(position));
+    menu->addSeparator();
+    QAction* copyAsParagraph =
+        menu->addAction(QStringLiteral("复制为一段"), this, &ResultMemo::CopyAsParagraph);
+    copyAsParagraph->setEnabled(!document()->isEmpty());
+    return menu;
+}
+
+void ResultMemo::contextMenuEvent(QContextMenuEvent* event) {
+    // As the standard menu is shown: without a loop of its own, freed when it closes (or
+    // with the box, its parent).
+    std::unique_ptr<QMenu> menu = ContextMenu(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu.release()->popup(event->globalPos());
 }
 
 }  // namespace glyphwell

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPoint>
 #include <QString>
 #include <QStringView>
+#include <memory>
 #include <vector>
 
+class QContextMenuEvent;
 class QMimeData;
 
 namespace glyphwell {
@@ -30,6 +34,7 @@ DisplayText SplitForDisplay(QStringView text, qsizetype maxBlock, LineBlocks lin
 
 // The result box (Memo1): plain text wrapped at word boundaries or anywhere, shown
 // without freezing the window however long its lines; copying gives the text as given.
+// Its context menu adds 复制为一段 to the standard items.
 class ResultMemo : public QPlainTextEdit {
 public:
     static constexpr qsizetype MaxBlockCharacters = 4096;
@@ -49,8 +54,17 @@ public:
     QString TextBetween(int start, int end) const;
     QString Text() const { return TextBetween(0, document()->characterCount() - 1); }
 
+    // The text of the selection, or the whole text when nothing is selected, joined into
+    // paragraphs (JoinIntoParagraphs) and put on the clipboard.
+    void CopyAsParagraph();
+    // The standard context menu (`position`, the mouse's, matters to it only for links,
+    // which plain text has none of), then a separator and 复制为一段, which is off while the
+    // box is empty.
+    std::unique_ptr<QMenu> ContextMenu(const QPoint& position);
+
 protected:
     QMimeData* createMimeDataFromSelection() const override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
 }  // namespace glyphwell

@@ -34,6 +34,7 @@ TEST_P(Arguments, AreReadOrRefusedWithTheReason) {
         EXPECT_EQ(request->picture, GetParam().request->picture);
         EXPECT_EQ(request->kind, GetParam().request->kind);
         EXPECT_EQ(request->verbose, GetParam().request->verbose);
+        EXPECT_EQ(request->paragraph, GetParam().request->paragraph);
     } else {
         EXPECT_EQ(problem, GetParam().problem);
     }
@@ -87,6 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
                   CommandLineRequest{Action::Recognize, "a.png", 1, true},
                   ""},
         ParseCase{"VerboseAlone", {"--verbose"}, std::nullopt, "--verbose goes with --recognize"},
+        ParseCase{"Paragraph",
+                  {"--paragraph", "--recognize", "a.png", "--kind", "2"},
+                  CommandLineRequest{Action::Recognize, "a.png", 2, false, true},
+                  ""},
+        ParseCase{
+            "ParagraphAlone", {"--paragraph"}, std::nullopt, "--paragraph goes with --recognize"},
         ParseCase{"Unknown", {"--recognise", "a"}, std::nullopt, "unknown argument --recognise"},
         ParseCase{"Stray", {"picture.png"}, std::nullopt, "unknown argument picture.png"},
         ParseCase{"PrefixIsNotTheOption",

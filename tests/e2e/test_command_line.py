@@ -85,6 +85,29 @@ class CommandLine(unittest.TestCase):
         self.assertEqual([r["target"] for r in self.service.requests()], [
             f"{GENERAL}?access_token={TOKEN}", TOKEN_PATH, f"{GENERAL}?access_token=24.renewed"])
 
+    def test_paragraph_joins_the_lines_of_either_engine(self):
+        # The built-in recogniser: these lines end and start in Chinese, so nothing goes
+        # between them, and the paragraph is the lines run together.
+        lines = self.run_program("--recognize", str(self.folder / "text.png")).stdout.decode("utf-8")
+        result = self.run_program("--recognize", str(self.folder / "text.png"), "--paragraph")
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(len(lines.splitlines()), len(CAPTURE_LINES), lines)
+        self.assertEqual(result.stdout.decode("utf-8"),
+                         "".join(line.strip() for line in lines.splitlines()) + "\n")
+        self.assertGreaterEqual(accuracy([result.stdout.decode("utf-8")], CAPTURE_LINES), 0.95)
+        # The cloud service's lines: Chinese, English with a hyphenated word, a blank line.
+        (self.folder / "Config.ini").write_text(CONFIG, encoding="utf-8")
+        (self.folder / "set.dat").write_bytes(b"token=" + TOKEN.encode() + b"\r\ntime=99999999999\r\n")
+        words = ["识别结果的", "第一段，", "and the second line is hyphen-", "ated here.", "",
+                 "  下一段  ", "ends."]
+        self.service.queue_reply(GENERAL, body='{"words_result":[%s]}' % ",".join(
+            '{"words":"%s"}' % word for word in words))
+        result = self.run_program("--paragraph", "--recognize", str(self.folder / "text.png"))
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(result.stdout.decode("utf-8"),
+                         "识别结果的第一段，and the second line is hyphenated here.\n下一段ends.\n")
+        self.assertEqual([r["path"] for r in self.service.requests()], [GENERAL])
+
     def test_a_protected_secret_whose_key_is_lost_or_damaged_is_never_sent(self):
         # A run with the secret in the clear leaves a protected token in set.dat; that
         # protected value then stands in Config.ini as the stored secret key.
@@ -288,12 +311,13 @@ class CommandLine(unittest.TestCase):
         result = self.run_program("--help")
         self.assertEqual(result.returncode, 0)
         self.assertIn("--recognize PICTURE [--kind N]", result.stdout.decode("utf-8"))
+        self.assertIn("--paragraph", result.stdout.decode("utf-8"))
         # The version of project(VERSION), not the window's caption text.
         result = self.run_program("--version")
         self.assertEqual((result.returncode, result.stdout.decode("ascii")),
                          (0, f"Glyphwell {project_version()}\n"))
         for arguments in (["--kind", "4", "--recognize", "x.png"], ["--recognize"], ["--frobnicate"],
-                          ["--kind", "1"], ["--verbose"]):
+                          ["--kind", "1"], ["--verbose"], ["--paragraph"]):
             with self.subTest(arguments=arguments):
                 result = self.run_program(*arguments)
                 self.assertEqual(result.returncode, 2)

@@ -20,13 +20,14 @@ MAY_USE = {
     "imaging": {"common"},
     "service": {"common", "imaging"},
     "localocr": {"common", "imaging", "service"},
+    "session": {"common", "store", "imaging", "service"},
     "capture": {"common", "imaging"},
-    "ui": {"common", "store", "imaging", "service", "localocr", "capture"},
-    "app": {"common", "store", "imaging", "service", "localocr", "capture", "ui"},
+    "ui": {"common", "store", "imaging", "service", "localocr", "session", "capture"},
+    "app": {"common", "store", "imaging", "service", "localocr", "session", "capture", "ui"},
 }
 # The built-in recogniser implements the recognition interface and nothing else of service.
 ONLY_HEADERS = {("localocr", "service"): {"service/RecognitionEngine.h"}}
-QT_FREE = {"common", "store", "imaging", "service", "localocr"}
+QT_FREE = {"common", "store", "imaging", "service", "localocr", "session"}
 # Qt-free files inside folders that otherwise use Qt: glyphwell_cli in app/,
 # glyphwell_capture_logic in capture/, glyphwell_ui_logic in ui/.
 QT_FREE_FILES = {
