@@ -94,6 +94,7 @@ std::string UsageText(std::string_view programName) {
     }
     const std::string name(programName);
     return "Usage: " + name + "                       open the window\n" + "       " + name +
+           " --background          run with a tray icon, the window hidden\n" + "       " + name +
            " --recognize PICTURE [--kind N] [--verbose]\n" + "       " + name +
            " --help | --version\n\n" +
            "  --recognize PICTURE  print the text lines of a JPEG, PNG, GIF or BMP file on\n"
@@ -105,6 +106,8 @@ std::string UsageText(std::string_view programName) {
            kinds +
            "  --verbose, -v        name the engine that read the picture, and why, on\n"
            "                       standard error\n"
+           "  --background         start with a tray icon (区域识别, 显示窗口, 退出) and no\n"
+           "                       window; closing the window puts it back in the tray\n"
            "  --help               show this text\n"
            "  --version            show the version\n\n"
            "Exit status: 0 when the picture was read, 1 when it was not (the reason on\n"

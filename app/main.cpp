@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "common/ProductSettings.h"
 #include "ui/MessageBoxes.h"
 #include "ui/StyleManager.h"
+#include "ui/TrayIcon.h"
 #include "ui/Unit1.h"
 #include "ui/Utf8QString.h"
 #include "ui/WindowPlacement.h"
@@ -24,11 +26,13 @@
 
 using namespace glyphwell;
 
-// Without arguments: the window, whose exit code is 0 whatever happens. With arguments: a
-// script's request (--recognize, --help, --version), run without a window, a display or
-// the single-instance lock.
+// Without arguments: the window, whose exit code is 0 whatever happens. With --background:
+// the same program with its tray icon and no window until it is asked for. With other
+// arguments: a script's request (--recognize, --help, --version), run without a window, a
+// display or the single-instance lock.
 int main(int argc, char** argv) {
-    if (argc > 1) {
+    const bool background = argc == 2 && std::string_view(argv[1]) == "--background";
+    if (argc > 1 && !background) {
         UseCallersConsole();
         const std::vector<std::string> arguments = ProgramArguments(argc, argv);
         const std::vector<std::string_view> views(arguments.begin(), arguments.end());
@@ -74,8 +78,20 @@ int main(int argc, char** argv) {
     SelectionStart unusedSelection;
     TfrmLayered frmLayered(unusedSelection);
 
+    mainWindow.HoldCaptureShortcut();
+
     CentreOnPrimaryScreen(mainWindow);
-    mainWindow.show();
+    // In the background the window waits for the tray, the shortcut or --capture, and closing
+    // it puts it away again; 退出 ends the program. A desktop without a tray shows the window,
+    // which then ends the program when it is closed.
+    std::optional<TrayIcon> tray;
+    if (background && TrayIcon::Available()) {
+        application.setQuitOnLastWindowClosed(false);
+        tray.emplace(mainWindow);
+        tray->Show();
+    } else {
+        mainWindow.show();
+    }
     application.exec();
     return 0;
 }

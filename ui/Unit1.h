@@ -9,10 +9,12 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "capture/DesktopCapture.h"
+#include "capture/GlobalShortcut.h"
 #include "capture/SelectionLogic.h"
 #include "imaging/PreviewBitmap.h"
 #include "localocr/LocalEngine.h"
@@ -58,6 +60,15 @@ public:
 
     // Panel 0 of StatusBar1.
     void SetStatusText(const QString& text);
+
+    // The capture's global shortcut, as Config.ini's CaptureShortcut names it (the default
+    // when it names none), held until the window goes; start-up calls it once. A setting that
+    // names no shortcut, or a shortcut another program holds, is said once in the status line.
+    void HoldCaptureShortcut();
+
+    // The shortcut's and the tray's 区域识别: the capture at once, unless one runs already or
+    // a message box or dialog is open.
+    void QuickCaptureRequested();
 
 private:
     // Declared first so that it outlives the combo box that draws with it.
@@ -135,6 +146,8 @@ private:
     // The capture's selection, kept from one overlay to the next: a release on an overlay
     // that saw no press uses the start point the previous capture left.
     SelectionStart captureSelection_;
+    std::unique_ptr<GlobalShortcut> captureShortcut_;
+    bool quickCaptureRunning_ = false;
 };
 
 }  // namespace glyphwell

@@ -33,7 +33,7 @@ QT_FREE_FILES = {
     f"{name}{suffix}"
     for name in ("app/CommandLine", "app/RecognisePictureFile", "capture/CaptureBitmap",
                  "capture/DesktopLayout", "capture/MonitorGeometry", "capture/ScreenSource",
-                 "capture/SelectionLogic",
+                 "capture/SelectionLogic", "capture/ShortcutText",
                  "ui/PreviewPanning")
     for suffix in (".cpp", ".h")
 }

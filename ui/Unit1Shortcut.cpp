@@ -1,0 +1,49 @@
+#include <QApplication>
+#include <optional>
+#include <string>
+
+#include "capture/GlobalShortcut.h"
+#include "store/CaptureShortcutSetting.h"
+#include "store/Credentials.h"
+#include "store/ProfileStrings.h"
+#include "ui/Reported.h"
+#include "ui/Unit1.h"
+#include "ui/Utf8QString.h"
+
+// The capture's global shortcut: HoldCaptureShortcut and QuickCaptureRequested.
+namespace glyphwell {
+
+void TForm1::HoldCaptureShortcut() {
+    const std::optional<std::string> setting =
+        ReadProfileValue(SettingsFilePath(), SettingsSection, CaptureShortcutKey);
+    const ShortcutChoice choice =
+        ChooseCaptureShortcut(setting ? std::optional<std::string_view>(*setting) : std::nullopt);
+    switch (choice.kind) {
+        case ShortcutChoice::Kind::Off:
+            return;
+        case ShortcutChoice::Kind::Invalid:
+            SetStatusText(Utf8(InvalidShortcutMessage(*setting)));
+            return;
+        case ShortcutChoice::Kind::On:
+            break;
+    }
+    captureShortcut_ = HoldGlobalShortcut(
+        choice.combination, {Reported([this] { QuickCaptureRequested(); }),
+                             [this](const std::string& message) { SetStatusText(Utf8(message)); }});
+}
+
+void TForm1::QuickCaptureRequested() {
+    // One capture at a time, and none over a message box or the file dialog: a press meanwhile
+    // is dropped, as a click on the hidden window would be.
+    if (quickCaptureRunning_ || QApplication::activeModalWidget() != nullptr) {
+        return;
+    }
+    quickCaptureRunning_ = true;
+    const struct Done {
+        bool& running;
+        ~Done() { running = false; }
+    } done{quickCaptureRunning_};
+    Button_ScreenShotsClick();
+}
+
+}  // namespace glyphwell
