@@ -213,9 +213,12 @@ class Program:
         # A value of None in extra_env removes the variable.
         return {key: value for key, value in environment.items() if value is not None}
 
-    def start(self, wait=True):
-        self.process = subprocess.Popen([str(self.binary)], env=self.env(), cwd=self.folder,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    def start(self, wait=True, arguments=()):
+        """Starts the program (with the given arguments) and, if `wait`, waits for its
+        window."""
+        self.process = subprocess.Popen([str(self.binary), *arguments], env=self.env(),
+                                        cwd=self.folder, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
         if wait:
             self.main_window()
         return self
