@@ -19,7 +19,7 @@ TrayIcon::TrayIcon(TForm1& window)
     menu_.addSeparator();
     menu_.addAction(&quit_);
     QObject::connect(&capture_, &QAction::triggered, &menu_,
-                     Reported([this] { window_.QuickCaptureRequested(); }));
+                     Reported([this] { window_.StartQuickCapture(std::nullopt); }));
     QObject::connect(&showWindow_, &QAction::triggered, &menu_, [this] { ShowWindow(); });
     QObject::connect(&quit_, &QAction::triggered, &menu_, [] { QCoreApplication::quit(); });
     QObject::connect(

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "capture/DesktopCapture.h"
 #include "capture/GlobalShortcut.h"
@@ -54,6 +55,15 @@ public:
     // prepared here.
     void CaptureRegion(std::optional<DesktopCapture> prepared = std::nullopt);
 
+    // The one-gesture capture (glyphwell --capture, the shortcut, the tray): the region
+    // capture at once (without the wait when the window is not on the screen), then the
+    // recognition of the picture with `kind` (else the list's current one), the lines in
+    // Memo1, the whole text on the clipboard (and the X11 selection) and a desktop
+    // notification; a failure's message goes to the notification instead. Esc or a click
+    // ends it with nothing recognised, copied or shown. A request while the window is busy
+    // (a capture, a recognition, a message box) is dropped.
+    void StartQuickCapture(std::optional<int> kind);
+
     // The preview picture of Image1 (nothing at start).
     const std::optional<PreviewBitmap>& PreviewPicture() const { return previewPicture_; }
     void SetPreviewPicture(PreviewBitmap picture);
@@ -65,10 +75,6 @@ public:
     // when it names none), held until the window goes; start-up calls it once. A setting that
     // names no shortcut, or a shortcut another program holds, is said once in the status line.
     void HoldCaptureShortcut();
-
-    // The shortcut's and the tray's 区域识别: the capture at once, unless one runs already or
-    // a message box or dialog is open.
-    void QuickCaptureRequested();
 
 private:
     // Declared first so that it outlives the combo box that draws with it.
@@ -134,6 +140,16 @@ private:
     DesktopCapture PrepareDesktopCapture();
     // The overlay's ways to the preview, the plain message and the error report.
     void WireOverlay(TfrmLayered& overlay);
+    // The capture as 区域截图 runs it: the window off the screen, the 500 ms wait, the
+    // overlay, the window back (Unit1Capture.cpp).
+    void CaptureWithWindowAway();
+    // The recognition of the preview picture as 开始识别 runs it, and its lines into Memo1
+    // (Unit1Recognition.cpp).
+    RecognitionOutcome RecognisePreview(int kind, bool local);
+    void ShowRecognisedLines(const std::vector<std::string>& lines, bool local);
+    // The recognition and the copy of the one-gesture capture (Unit1QuickCapture.cpp).
+    void RecogniseAndCopy(int kind);
+    [[nodiscard]] bool BusyForQuickCapture() const;
 
     PanState PanStart;         // the preview's drag
     std::string SoftwareId;    // sent to the update page with the version
@@ -146,6 +162,7 @@ private:
     // The capture's selection, kept from one overlay to the next: a release on an overlay
     // that saw no press uses the start point the previous capture left.
     SelectionStart captureSelection_;
+    unsigned capturesTaken_ = 0;  // pictures the overlays have put into the preview
     std::unique_ptr<GlobalShortcut> captureShortcut_;
     bool quickCaptureRunning_ = false;
 };

@@ -1,4 +1,3 @@
-#include <QApplication>
 #include <optional>
 #include <string>
 
@@ -10,7 +9,7 @@
 #include "ui/Unit1.h"
 #include "ui/Utf8QString.h"
 
-// The capture's global shortcut: HoldCaptureShortcut and QuickCaptureRequested.
+// The capture's global shortcut: HoldCaptureShortcut.
 namespace glyphwell {
 
 void TForm1::HoldCaptureShortcut() {
@@ -28,22 +27,8 @@ void TForm1::HoldCaptureShortcut() {
             break;
     }
     captureShortcut_ = HoldGlobalShortcut(
-        choice.combination, {Reported([this] { QuickCaptureRequested(); }),
+        choice.combination, {Reported([this] { StartQuickCapture(std::nullopt); }),
                              [this](const std::string& message) { SetStatusText(Utf8(message)); }});
-}
-
-void TForm1::QuickCaptureRequested() {
-    // One capture at a time, and none over a message box or the file dialog: a press meanwhile
-    // is dropped, as a click on the hidden window would be.
-    if (quickCaptureRunning_ || QApplication::activeModalWidget() != nullptr) {
-        return;
-    }
-    quickCaptureRunning_ = true;
-    const struct Done {
-        bool& running;
-        ~Done() { running = false; }
-    } done{quickCaptureRunning_};
-    Button_ScreenShotsClick();
 }
 
 }  // namespace glyphwell
