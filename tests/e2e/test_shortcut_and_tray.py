@@ -3,6 +3,8 @@ xdotool (real X events through the server's grab), a shortcut that another X cli
 and the tray item of `--background` read and used through D-Bus as a desktop's panel does,
 with a StatusNotifierWatcher of the test's own on the session bus."""
 
+import json
+import os
 import shutil
 import subprocess
 import tempfile
@@ -11,7 +13,7 @@ import unittest
 from pathlib import Path
 
 from fixtures import Session, make_pattern
-from harness import close_window, stays_true, wait_until
+from harness import Program, close_window, stays_true, wait_until
 
 HERE = Path(__file__).resolve().parent
 DEFAULT_KEYS = "ctrl+alt+shift+t"  # the default shortcut, as xdotool names it
@@ -231,6 +233,45 @@ class ShortcutSetting(unittest.TestCase):
                     "grabbed")
                 self.assertEqual(session.access.dialogs(), [])
                 session.program.stop()
+
+
+class NoDisplay:
+    """The environment of a session without an X display."""
+
+    def env(self):
+        return dict(os.environ)
+
+
+class PortalShortcut(unittest.TestCase):
+    """A Wayland session (WAYLAND_DISPLAY set, no X display; Qt drawing offscreen): the
+    shortcut is asked of the desktop portal, here one of the test's own with the
+    GlobalShortcuts interface, which Debian 12's portal lacks."""
+
+    def test_the_portal_binds_the_shortcut_and_its_activation_starts_the_capture(self):
+        portal = LineReader(self, ["/usr/bin/python3", str(HERE / "shortcuts_portal.py")])
+
+        def calls():
+            return [json.loads(line) for line in list(portal.lines) if line]
+
+        def call(name):
+            return next((c for c in calls() if c["call"] == name), None)
+
+        wait_until(lambda: call("ready"), 15, what="the test portal")
+        program = Program(NoDisplay(), files={"Config.ini": config()},
+                          extra_env={"DISPLAY": None, "QT_QPA_PLATFORM": "offscreen",
+                                     "WAYLAND_DISPLAY": "wayland-glyphwell-none"})
+        self.addCleanup(program.cleanup)
+        program.start(wait=False)
+        bind = wait_until(lambda: call("BindShortcuts"), 20, what="the shortcut's binding")
+        self.assertEqual(bind["shortcuts"], [["capture", {"description": "区域识别",
+                                                           "preferred_trigger": "CTRL+ALT+SHIFT+t"}]])
+        self.assertIsNone(call("Screenshot"))
+        portal.process.stdin.write("activate\n")
+        portal.process.stdin.flush()
+        # The capture starts: the program asks the portal for the screen.
+        wait_until(lambda: call("Screenshot"), 20, what="the capture's screenshot request")
+        self.assertEqual([c["call"] for c in calls()].count("CreateSession"), 1)
+        self.assertIsNone(program.process.poll())
 
 
 if __name__ == "__main__":
