@@ -72,8 +72,9 @@ public:
     void SetStatusText(const QString& text);
 
     // The capture's global shortcut, as Config.ini's CaptureShortcut names it (the default
-    // when it names none), held until the window goes; start-up calls it once. A setting that
-    // names no shortcut, or a shortcut another program holds, is said once in the status line.
+    // when the key is missing; empty or "none": no shortcut), held until the window goes;
+    // start-up calls it once. A setting that names no usable shortcut, or a shortcut another
+    // program holds, is said once in the status line.
     void HoldCaptureShortcut();
 
 private:

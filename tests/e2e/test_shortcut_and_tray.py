@@ -12,7 +12,7 @@ import threading
 import unittest
 from pathlib import Path
 
-from fixtures import Session, make_pattern
+from fixtures import CAPTURE_LINES, Session, accuracy, make_pattern, render
 from harness import Program, close_window, stays_true, wait_until
 
 HERE = Path(__file__).resolve().parent
@@ -122,11 +122,16 @@ class ShortcutSession(Session):
     """The program without keys on a private display showing the pattern as its desktop,
     with the accessibility bus, so that the capture's overlay can be recognised by its veil."""
 
-    def __init__(self, test, files):
+    def __init__(self, test, files, text_desktop=False):
         folder = Path(tempfile.mkdtemp(prefix="glyphwell-shortcut-"))
         test.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        super().__init__(test, files=files, service=False,
-                         desktop=make_pattern(folder / "desktop.png", 800, 600))
+        desktop = folder / "desktop.png"
+        if text_desktop:  # four lines of 16 px text
+            render(CAPTURE_LINES, 16, "light", 800, 600).save(desktop)
+        else:
+            make_pattern(desktop, 800, 600)
+        super().__init__(test, files=files, screens=((800, 600),), service=False,
+                         desktop=desktop)
 
     def start_in_background(self, tray):
         self.program.start(wait=False, arguments=["--background"])
@@ -185,6 +190,20 @@ class BackgroundTray(unittest.TestCase):
             # The window stays in the tray after the capture, as it was before it.
             stays_true(lambda: not session.main_windows(), 0.5, what="no window")
         self.assertIsNone(session.program.process.poll())
+
+    def test_one_key_and_one_drag_put_the_text_on_the_clipboard_from_the_tray(self):
+        tray = TrayHost(self)
+        session = ShortcutSession(self, {}, text_desktop=True)  # no keys: the built-in engine
+        session.start_in_background(tray)
+        session.press_shortcut()
+        session.wait_for_overlay()
+        session.display.drag((6, 6), (640, 130))
+        wait_until(lambda: not session.program.windows("^LayeredWindow$"), 20,
+                   what="the overlay to close")
+        text = wait_until(lambda: session.clipboard.read(check=False).decode(), 90, interval=0.2,
+                          what="the recognised text on the clipboard")
+        self.assertGreaterEqual(accuracy(text.splitlines(), CAPTURE_LINES), 0.95, text)
+        self.assertEqual(session.main_windows(), [])
 
     def test_plain_start_has_no_tray_item_and_the_configured_shortcut_captures(self):
         tray = TrayHost(self)
