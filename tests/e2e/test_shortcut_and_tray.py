@@ -240,6 +240,29 @@ class ShortcutSetting(unittest.TestCase):
         session.wait_for_overlay()
         session.cancel_overlay()
 
+    def test_the_shortcut_follows_its_key_to_a_new_keyboard_map(self):
+        session = ShortcutSession(self, {"Config.ini": config()})
+        session.start()
+        codes = {}
+        for line in session.display.run("xmodmap", "-pke").decode().splitlines():
+            _, code, _, *keysyms = line.split() + [""]
+            if keysyms and keysyms[0] in ("t", "y"):
+                codes[keysyms[0]] = code
+        # "t" moves to another key, as with another layout.
+        session.display.run("xmodmap", "-e", f"keycode {codes['t']} = y Y",
+                            "-e", f"keycode {codes['y']} = t T")
+
+        def pressed():
+            # Pressed again until the program has read the new map (it follows at once,
+            # but nothing tells the test when).
+            session.press_shortcut()
+            return session.program.windows("^LayeredWindow$")
+
+        wait_until(pressed, 15, interval=1.0, what="the capture from the moved key")
+        session.wait_for_veil()
+        session.cancel_overlay()
+        self.assertNotEqual(session.status(), TAKEN)
+
     def test_an_off_or_invalid_setting_holds_no_shortcut(self):
         for setting, status in (("none", ""), ("", ""),
                                 ("Ctrl+Alt+Enter", "快捷键设置“Ctrl+Alt+Enter”无效，全局快捷键未启用")):
