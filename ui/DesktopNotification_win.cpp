@@ -3,10 +3,15 @@
 #include <memory>
 
 #include "ui/DesktopNotification.h"
+#include "ui/TrayIcon.h"
 
 namespace glyphwell {
 
 void ShowDesktopNotification(const QString& summary, const QString& body) {
+    if (QSystemTrayIcon* shown = TrayIcon::Shown()) {  // in the background: its own icon
+        shown->showMessage(summary, body, QSystemTrayIcon::Information);
+        return;
+    }
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         return;
     }

@@ -8,6 +8,11 @@
 #include "ui/Utf8QString.h"
 
 namespace glyphwell {
+namespace {
+
+TrayIcon* shownIcon = nullptr;  // the GUI thread's only
+
+}  // namespace
 
 TrayIcon::TrayIcon(TForm1& window)
     : window_(window),
@@ -34,12 +39,23 @@ TrayIcon::TrayIcon(TForm1& window)
     icon_.setContextMenu(&menu_);
 }
 
+TrayIcon::~TrayIcon() {
+    if (shownIcon == this) {
+        shownIcon = nullptr;
+    }
+}
+
+QSystemTrayIcon* TrayIcon::Shown() {
+    return shownIcon != nullptr ? &shownIcon->icon_ : nullptr;
+}
+
 bool TrayIcon::Available() {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void TrayIcon::Show() {
     icon_.show();
+    shownIcon = this;
 }
 
 void TrayIcon::ShowWindow() {

@@ -17,8 +17,14 @@ public:
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
+    ~TrayIcon();
+
     // Whether the desktop shows tray icons now.
     [[nodiscard]] static bool Available();
+
+    // The icon while one is shown, else null: Windows shows the program's notifications as
+    // its tray icon's messages, and one icon is enough.
+    [[nodiscard]] static QSystemTrayIcon* Shown();
 
     void Show();
 
