@@ -512,13 +512,21 @@ class NotificationServer:
     """notification_service.py on the test's session bus: the notifications the program
     sends, as dicts (app_name, summary, body, ...), oldest first."""
 
-    def __init__(self):
+    def __init__(self, desktop=None):
+        """On the test's own session bus, or with `desktop` (a WaylandDesktop) on that
+        desktop's bus, as its user."""
         self.folder = Path(tempfile.mkdtemp(prefix="glyphwell-notify-"))
         self.record = self.folder / "notifications.jsonl"
         self.record.touch()
-        self.process = subprocess.Popen(
-            ["/usr/bin/python3", str(Path(__file__).resolve().parent / "notification_service.py"),
-             str(self.record)], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        command = ["/usr/bin/python3", str(Path(__file__).resolve().parent / "notification_service.py"),
+                   str(self.record)]
+        pipes = {"stdin": subprocess.PIPE, "stdout": subprocess.PIPE, "stderr": subprocess.PIPE}
+        if desktop:
+            desktop.give(self.folder)
+            desktop.give(self.record)
+            self.process = desktop.popen(command, **pipes)
+        else:
+            self.process = subprocess.Popen(command, **pipes)
         if self.process.stdout.readline().strip() != b"ready":
             raise RuntimeError("the notification service did not start: " +
                                self.process.stderr.read().decode(errors="replace"))
