@@ -18,6 +18,7 @@
 #include "imaging/PreviewBitmap.h"
 #include "localocr/LocalEngine.h"
 #include "service/RecognitionClient.h"
+#include "session/TokenSession.h"
 #include "ui/KindItemDelegate.h"
 #include "ui/OpenDialog.h"
 #include "ui/PreviewImage.h"
@@ -129,6 +130,8 @@ private:
     void BindEvents();
     void LoadSettings();    // Config.ini into Edit_AppID and Edit_SecretKey
     void LoadTokenCache();  // set.dat into Edit_Token
+    // The token request, set.dat and the renewal of a refused token, through client_.
+    TokenSession Tokens() const;
     // On a Wayland desktop: asks the portal for the picture and prepares the overlays.
     DesktopCapture PrepareDesktopCapture();
     // The overlay's ways to the preview, the plain message and the error report.
