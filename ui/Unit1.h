@@ -141,10 +141,13 @@ private:
     void CaptureWithWindowAway();
     // The recognition of the preview picture as 开始识别 runs it, and its lines into Memo1
     // (Unit1Recognition.cpp).
-    RecognitionOutcome RecognisePreview(int kind, bool local);
+    RecognitionOutcome RecognisePreview(int kind, bool local, TokenHolder& holder);
     void ShowRecognisedLines(const std::vector<std::string>& lines, bool local);
     // The recognition and the copy of the one-gesture capture (Unit1QuickCapture.cpp).
     void RecogniseAndCopy(int kind);
+    // A token as the token button gets one (its status texts, the field, set.dat), without
+    // its message box: a reply without a token comes back for the notification.
+    TokenReply RequestQuickCaptureToken();
     [[nodiscard]] bool BusyForQuickCapture() const;
 
     PanState PanStart;         // the preview's drag

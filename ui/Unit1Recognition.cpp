@@ -78,7 +78,8 @@ void TForm1::Button2Click() {
         return;
     }
 
-    const RecognitionOutcome outcome = RecognisePreview(ComboBox1.currentIndex(), local);
+    WindowTokenHolder holder(*this);
+    const RecognitionOutcome outcome = RecognisePreview(ComboBox1.currentIndex(), local, holder);
     // A picture too large for the service in every format was not sent.
     if (outcome.pictureTooLarge) {
         ShowPlainMessage(Utf8(PictureTooLargeMessage));
@@ -88,7 +89,7 @@ void TForm1::Button2Click() {
     ShowRecognisedLines(outcome.lines, local);
 }
 
-RecognitionOutcome TForm1::RecognisePreview(int kind, bool local) {
+RecognitionOutcome TForm1::RecognisePreview(int kind, bool local, TokenHolder& holder) {
     const RecognitionBusyState busy(Button2, *this);
     setWindowTitle(ComboBox1.itemText(kind) + QStringLiteral(" 接口:") + QString::number(kind));
     const PreviewBitmap& picture = *previewPicture_;
@@ -97,7 +98,6 @@ RecognitionOutcome TForm1::RecognisePreview(int kind, bool local) {
         return RunWithoutInput([&] { return engine.Recognise(picture, kind, {}); });
     }
     RecognitionEngine& engine = client_;
-    WindowTokenHolder holder(*this);
     return Tokens().Recognise(
         [&](std::string_view token) {
             return RunWithoutInput([&] { return engine.Recognise(picture, kind, token); });
