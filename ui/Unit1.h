@@ -20,6 +20,7 @@
 #include "imaging/PreviewBitmap.h"
 #include "localocr/LocalEngine.h"
 #include "service/RecognitionClient.h"
+#include "session/TokenSession.h"
 #include "ui/KindItemDelegate.h"
 #include "ui/OpenDialog.h"
 #include "ui/PreviewImage.h"
@@ -137,6 +138,8 @@ private:
     void BindEvents();
     void LoadSettings();    // Config.ini into Edit_AppID and Edit_SecretKey
     void LoadTokenCache();  // set.dat into Edit_Token
+    // The token request, set.dat and the renewal of a refused token, through client_.
+    TokenSession Tokens() const;
     // On a Wayland desktop: asks the portal for the picture and prepares the overlays.
     DesktopCapture PrepareDesktopCapture();
     // The overlay's ways to the preview, the plain message and the error report.
@@ -146,10 +149,13 @@ private:
     void CaptureWithWindowAway();
     // The recognition of the preview picture as 开始识别 runs it, and its lines into Memo1
     // (Unit1Recognition.cpp).
-    RecognitionOutcome RecognisePreview(int kind, bool local);
+    RecognitionOutcome RecognisePreview(int kind, bool local, TokenHolder& holder);
     void ShowRecognisedLines(const std::vector<std::string>& lines, bool local);
     // The recognition and the copy of the one-gesture capture (Unit1QuickCapture.cpp).
     void RecogniseAndCopy(int kind);
+    // A token as the token button gets one (its status texts, the field, set.dat), without
+    // its message box: a reply without a token comes back for the notification.
+    TokenReply RequestQuickCaptureToken();
     [[nodiscard]] bool BusyForQuickCapture() const;
 
     PanState PanStart;         // the preview's drag

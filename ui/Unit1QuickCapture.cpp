@@ -2,6 +2,9 @@
 #include <QClipboard>
 #include <QThread>
 #include <exception>
+#include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "common/ErrorText.h"
@@ -9,10 +12,13 @@
 #include "common/ProductSettings.h"
 #include "service/EngineChoice.h"
 #include "service/RecognitionPayload.h"
+#include "session/TokenSession.h"
+#include "store/Credentials.h"
 #include "ui/DesktopNotification.h"
 #include "ui/QuickCaptureNotice.h"
 #include "ui/Unit1.h"
 #include "ui/Utf8QString.h"
+#include "ui/WindowTokenRequestView.h"
 
 // The one-gesture capture: StartQuickCapture.
 namespace glyphwell {
@@ -28,6 +34,28 @@ public:
 
 private:
     bool& flag_;
+};
+
+// The token field for the renewal of a refused token, renewed without a message box.
+class QuickCaptureTokenHolder final : public TokenHolder {
+public:
+    QuickCaptureTokenHolder(TForm1& form, std::function<TokenReply()> request)
+        : form_(form), request_(std::move(request)) {}
+
+    void Forget() override { form_.Edit_Token.clear(); }
+
+    std::optional<std::string> Renew() override {
+        const TokenReply reply = request_();
+        if (reply.end != TokenReply::End::Received || reply.token.empty()) {
+            return std::nullopt;
+        }
+        form_.SetStatusText(QStringLiteral("正在识别请稍候..."));  // the repeat follows
+        return reply.token;
+    }
+
+private:
+    TForm1& form_;
+    std::function<TokenReply()> request_;
 };
 
 void Tell(const QuickCaptureNotice& notice) {
@@ -82,19 +110,53 @@ void TForm1::StartQuickCapture(std::optional<int> kind) {
     }
 }
 
+TokenReply TForm1::RequestQuickCaptureToken() {
+    const TokenSession session = Tokens();
+    WindowTokenRequestView view(*this);
+    const TokenReply reply = session.RequestToken(
+        [this]() -> Credentials {
+            return {Edit_AppID.text().toStdString(), Edit_SecretKey.text().toStdString()};
+        },
+        view);
+    switch (reply.end) {
+        case TokenReply::End::ExchangeFailed:
+            SetStatusText(Utf8(reply.message));  // as the token button leaves it
+            break;
+        case TokenReply::End::NoToken:
+            SetStatusText(QString());
+            break;
+        case TokenReply::End::Received:
+            SetStatusText(QString());
+            Edit_Token.setText(QString::fromStdString(reply.token));
+            session.Keep(reply.token);
+            break;
+    }
+    return reply;
+}
+
 void TForm1::RecogniseAndCopy(int kind) {
     Memo1.clear();
     const bool local =
         UsesBuiltInEngine(Edit_Token.text().toStdString(), Edit_AppID.text().toStdString());
     if (!local && Edit_Token.text().isEmpty()) {
-        Button_GetTokenClick();
+        const TokenReply reply = RequestQuickCaptureToken();
+        if (reply.end != TokenReply::End::Received) {
+            Tell(NoticeForFailure(settings::ProductName, reply.message));
+            return;
+        }
     }
-    const RecognitionOutcome outcome = RecognisePreview(kind, local);
+    QuickCaptureTokenHolder holder(*this, [this] { return RequestQuickCaptureToken(); });
+    const RecognitionOutcome outcome = RecognisePreview(kind, local, holder);
     if (outcome.pictureTooLarge) {
         Tell(NoticeForFailure(settings::ProductName, PictureTooLargeMessage));
         return;
     }
+    // The result box shows the lines as 开始识别 leaves them, a refusal's reply included.
     ShowRecognisedLines(outcome.lines, local);
+    if (outcome.serviceRefused) {
+        Tell(NoticeForFailure(settings::ProductName, NoticeForLines(outcome.lines).clipboardText));
+        return;
+    }
     const QuickCaptureNotice notice = NoticeForLines(outcome.lines);
     if (!notice.clipboardText.empty()) {
         PutOnClipboard(Utf8(notice.clipboardText));

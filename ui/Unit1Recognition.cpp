@@ -4,9 +4,7 @@
 #include "service/EngineChoice.h"
 #include "service/RecognitionEngine.h"
 #include "service/RecognitionPayload.h"
-#include "service/TokenRenewal.h"
-#include "store/LocalClock.h"
-#include "store/TokenCache.h"
+#include "session/TokenSession.h"
 #include "ui/BusyCursor.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Unit1.h"
@@ -41,16 +39,13 @@ private:
     std::optional<BusyCursor> cursor_;  // from after the paint until the button is back
 };
 
-// The token field and set.dat, as the renewal of a token the service refuses needs them.
-class WindowTokenKeeper final : public TokenKeeper {
+// The token field, as the renewal of a token the service refuses needs it.
+class WindowTokenHolder final : public TokenHolder {
 public:
-    explicit WindowTokenKeeper(TForm1& form) : form_(form) {}
+    explicit WindowTokenHolder(TForm1& form) : form_(form) {}
 
-    void Forget() override {
-        form_.Edit_Token.clear();
-        // No token, and its time already come: the next start leaves the field empty too.
-        SaveTokenCache(TokenCachePath(), {}, LocalSecondsNow());
-    }
+    // The session then empties set.dat: the next start leaves the field empty too.
+    void Forget() override { form_.Edit_Token.clear(); }
 
     // The token button's own request: its status texts, its message, the cache written.
     std::optional<std::string> Renew() override {
@@ -83,7 +78,8 @@ void TForm1::Button2Click() {
         return;
     }
 
-    const RecognitionOutcome outcome = RecognisePreview(ComboBox1.currentIndex(), local);
+    WindowTokenHolder holder(*this);
+    const RecognitionOutcome outcome = RecognisePreview(ComboBox1.currentIndex(), local, holder);
     // A picture too large for the service in every format was not sent.
     if (outcome.pictureTooLarge) {
         ShowPlainMessage(Utf8(PictureTooLargeMessage));
@@ -93,7 +89,7 @@ void TForm1::Button2Click() {
     ShowRecognisedLines(outcome.lines, local);
 }
 
-RecognitionOutcome TForm1::RecognisePreview(int kind, bool local) {
+RecognitionOutcome TForm1::RecognisePreview(int kind, bool local, TokenHolder& holder) {
     const RecognitionBusyState busy(Button2, *this);
     setWindowTitle(ComboBox1.itemText(kind) + QStringLiteral(" 接口:") + QString::number(kind));
     const PreviewBitmap& picture = *previewPicture_;
@@ -102,12 +98,11 @@ RecognitionOutcome TForm1::RecognisePreview(int kind, bool local) {
         return RunWithoutInput([&] { return engine.Recognise(picture, kind, {}); });
     }
     RecognitionEngine& engine = client_;
-    WindowTokenKeeper keeper(*this);
-    return RecogniseRenewingRefusedToken(
+    return Tokens().Recognise(
         [&](std::string_view token) {
             return RunWithoutInput([&] { return engine.Recognise(picture, kind, token); });
         },
-        Edit_Token.text().toStdString(), keeper);
+        Edit_Token.text().toStdString(), holder);
 }
 
 void TForm1::ShowRecognisedLines(const std::vector<std::string>& lines, bool local) {

@@ -1,6 +1,4 @@
 #include "store/Credentials.h"
-#include "store/LocalClock.h"
-#include "store/TokenCache.h"
 #include "ui/Unit1.h"
 
 // Settings and token cache: LoadSettings, LoadTokenCache, Button3Click, Button4Click.
@@ -14,7 +12,7 @@ void TForm1::LoadSettings() {
 
 // Errors leave through FormCreate to the error report; the field then stays empty.
 void TForm1::LoadTokenCache() {
-    if (const auto token = ReadTokenCache(TokenCachePath(), LocalSecondsNow())) {
+    if (const auto token = Tokens().CachedToken()) {
         Edit_Token.setText(QString::fromStdString(*token));
     }
 }

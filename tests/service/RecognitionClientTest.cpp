@@ -12,7 +12,6 @@
 #include "service/RecognitionClient.h"
 #include "service/RecognitionKinds.h"
 #include "service/RecognitionPayload.h"
-#include "service/TokenRenewal.h"
 #include "tests/support/TestService.h"
 
 namespace glyphwell::testing {
@@ -183,131 +182,6 @@ TEST_F(ClientTest, EndpointIsReadAtEachCallAndItsErrorStopsTheCallBeforeAnything
     client.Recognise(Pattern(), 0, "t");
     EXPECT_EQ(reads, 3);
     EXPECT_EQ(Service().Requests().size(), 2U);
-}
-
-// The window's part in a renewal, without a window: the token field is a string, and the
-// renewal makes the normal token request through the same client.
-class FieldKeeper final : public TokenKeeper {
-public:
-    FieldKeeper(RecognitionClient& client, std::string initialField)
-        : client_(client), field(std::move(initialField)) {}
-
-    void Forget() override {
-        ++forgotten;
-        field.clear();
-    }
-    std::optional<std::string> Renew() override {
-        ++renewed;
-        const std::optional<std::string> token = client_.FetchToken({u"k", u"s"}, Clock);
-        if (token) {
-            field = *token;
-        }
-        return token;
-    }
-
-private:
-    RecognitionClient& client_;
-
-public:
-    std::string field;
-    int forgotten = 0;
-    int renewed = 0;
-};
-
-class Renewal : public ClientTest {
-protected:
-    RecognitionOutcome Press(FieldKeeper& keeper) {
-        const PreviewBitmap picture = Pattern();
-        return RecogniseRenewingRefusedToken(
-            [&](std::string_view token) { return client_.Recognise(picture, 0, token); },
-            keeper.field, keeper);
-    }
-    // The request lines the service saw, in order.
-    static std::vector<std::string> Lines() {
-        std::vector<std::string> lines;
-        for (const RecordedRequest& request : Service().Requests()) {
-            lines.push_back(request.RequestLine());
-        }
-        return lines;
-    }
-
-    RecognitionClient client_ = Client();
-};
-
-constexpr const char* Result = R"({"words_result":[{"words":"Glyphwell"}]})";
-
-TEST_F(Renewal, ARefusedTokenIsForgottenRenewedOnceAndTheRecognitionRepeatedWithTheNewOne) {
-    for (const int code : {110, 111}) {
-        SCOPED_TRACE(code);
-        Service().Reset();
-        Service().RevokeToken("24.old", code);
-        Service().QueueReply(TokenPath, Reply(R"({"access_token":"24.new"})"));
-        Service().QueueReply(GeneralPath, Reply(Result));
-        FieldKeeper keeper(client_, "24.old");
-        const RecognitionOutcome outcome = Press(keeper);
-        EXPECT_EQ(outcome.lines, std::vector<std::string>{"Glyphwell"});
-        EXPECT_FALSE(outcome.tokenRefused);
-        EXPECT_EQ(keeper.forgotten, 1);
-        EXPECT_EQ(keeper.renewed, 1);
-        EXPECT_EQ(keeper.field, "24.new");
-        EXPECT_EQ(Lines(),
-                  (std::vector<std::string>{
-                      "POST /rest/2.0/ocr/v1/general_basic?access_token=24.old HTTP/1.0",
-                      "POST /oauth/2.0/token HTTP/1.0",
-                      "POST /rest/2.0/ocr/v1/general_basic?access_token=24.new HTTP/1.0"}));
-    }
-}
-
-TEST_F(Renewal, WhenTheNewTokenIsRefusedTooItsReplyIsTheOutcomeAndNothingMoreIsTried) {
-    Service().RevokeToken("24.old");
-    Service().RevokeToken("24.new", 111);
-    Service().SetDefaultReply(TokenPath, Reply(R"({"access_token":"24.new"})"));
-    FieldKeeper keeper(client_, "24.old");
-    const RecognitionOutcome outcome = Press(keeper);
-    EXPECT_EQ(outcome.lines,
-              std::vector<std::string>{R"({"error_code":111,"error_msg":"Access token expired"})"});
-    EXPECT_TRUE(outcome.tokenRefused);
-    EXPECT_EQ(keeper.renewed, 1);
-    EXPECT_EQ(Lines().size(), 3U);
-}
-
-TEST_F(Renewal, WithoutANewTokenTheFirstReplyStands) {
-    Service().RevokeToken("24.old");
-    Service().QueueReply(TokenPath, Reply(R"({"error":"invalid_client"})"));
-    FieldKeeper keeper(client_, "24.old");
-    const RecognitionOutcome outcome = Press(keeper);
-    EXPECT_EQ(outcome.lines, std::vector<std::string>{
-                                 R"({"error_code":110,"error_msg":"Access token invalid or no )"
-                                 R"(longer valid"})"});
-    EXPECT_EQ(keeper.forgotten, 1);
-    EXPECT_EQ(keeper.field, "");
-    EXPECT_EQ(Lines().size(), 2U);
-}
-
-TEST_F(Renewal, NoRenewalForAnAcceptedTokenAnEmptyOneOrATextThatOnlyMentionsTheCode) {
-    struct Case {
-        const char* label;
-        const char* token;
-        const char* reply;
-    };
-    const Case cases[] = {
-        {"accepted", "24.ok", Result},
-        {"empty token", "", R"({"error_code":110,"error_msg":"Access token invalid"})"},
-        {"recognised text", "24.ok",
-         R"({"words_result":[{"words":""error_code":110"}],"words_result_num":1})"},
-        {"other error", "24.ok", R"({"error_code":216202,"error_msg":"image size error"})"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        Service().Reset();
-        Service().QueueReply(GeneralPath, Reply(c.reply));
-        FieldKeeper keeper(client_, c.token);
-        Press(keeper);
-        EXPECT_EQ(keeper.forgotten, 0);
-        EXPECT_EQ(keeper.renewed, 0);
-        EXPECT_EQ(keeper.field, c.token);
-        EXPECT_EQ(Lines().size(), 1U);
-    }
 }
 
 }  // namespace
