@@ -64,19 +64,6 @@ QString NewToken(const char* prefix) {
         .arg(QRandomGenerator::global()->generate());
 }
 
-// Whether the portal offers the interface: its version property answers.
-bool PortalOffersShortcuts(QDBusConnection& bus) {
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        PortalService, PortalObject, QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("Get"));
-    get << ShortcutsInterface << QStringLiteral("version");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, 5'000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        return false;
-    }
-    return reply.arguments().first().value<QDBusVariant>().variant().toUInt() >= 1;
-}
-
 class PortalShortcut final : public QObject, public GlobalShortcut {
     Q_OBJECT
 
@@ -96,6 +83,27 @@ public:
         }
     }
 
+    // Asks for the interface's version first, without waiting for it: a portal started by
+    // the bus can take many seconds, and the window does not wait. A portal without the
+    // interface (no version) is left alone, without a word.
+    void Start() {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            PortalService, PortalObject, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"));
+        get << ShortcutsInterface << QStringLiteral("version");
+        QDBusPendingCallWatcher* watcher =
+            std::make_unique<QDBusPendingCallWatcher>(bus_.asyncCall(get), this).release();
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this](QDBusPendingCallWatcher* finished) {
+                    const QDBusPendingReply<QDBusVariant> reply = *finished;
+                    finished->deleteLater();
+                    if (!reply.isError() && reply.value().variant().toUInt() >= 1) {
+                        CreateSession();
+                    }
+                });
+    }
+
+private:
     void CreateSession() {
         const QString token = NewToken("glyphwell");
         QVariantMap options{
@@ -197,12 +205,11 @@ std::unique_ptr<GlobalShortcut> HoldPortalShortcut(const KeyCombination& combina
                                                    ShortcutHandlers handlers) {
     qDBusRegisterMetaType<PortalShortcutEntry>();
     qDBusRegisterMetaType<QList<PortalShortcutEntry>>();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !PortalOffersShortcuts(bus)) {
+    if (!QDBusConnection::sessionBus().isConnected()) {
         return nullptr;  // the desktop entry's action and the keyboard settings bind it
     }
     auto shortcut = std::make_unique<PortalShortcut>(combination, std::move(handlers));
-    shortcut->CreateSession();
+    shortcut->Start();
     return shortcut;
 }
 
