@@ -139,8 +139,10 @@ std::string UsageText(std::string_view programName) {
     }
     const std::string name(programName);
     return "Usage: " + name + "                       open the window\n" + "       " + name +
+           " --background          run with a tray icon, the window hidden\n" + "       " + name +
            " --recognize PICTURE [--kind N] [--verbose] [--paragraph]\n" + "       " + name +
-           " --set-keys | --where\n" + "       " + name + " --help | --version\n\n" +
+           " --capture [--kind N]\n" + "       " + name + " --set-keys | --where\n" +
+           "       " + name + " --help | --version\n\n" +
            "  --recognize PICTURE  print the text lines of a JPEG, PNG, GIF or BMP file on\n"
            "                       standard output (UTF-8, one a line). With an AppID or a\n"
            "                       token in the settings files (see --where), the cloud\n"
@@ -148,6 +150,10 @@ std::string UsageText(std::string_view programName) {
            "                       and nothing is sent.\n"
            "  --kind N             the cloud service's recognition kind (default 0):\n" +
            kinds +
+           "  --capture            capture a region of the screen now: its text goes on the\n"
+           "                       clipboard and a notification says so. The running\n"
+           "                       Glyphwell of this session does it, else one is started.\n"
+           "                       With --kind N, that kind; else the window's list's.\n"
            "  --verbose, -v        name the engine that read the picture, and why, on\n"
            "                       standard error\n"
            "  --paragraph          the lines joined into one paragraph, as the result\n"
@@ -159,6 +165,8 @@ std::string UsageText(std::string_view programName) {
            "                       cached token and print the file's path. An empty AppID\n"
            "                       goes back to the built-in recogniser.\n"
            "  --where              print the paths of the Config.ini and set.dat in use\n"
+           "  --background         start with a tray icon (区域识别, 显示窗口, 退出) and no\n"
+           "                       window; closing the window puts it back in the tray\n"
            "  --help               show this text\n"
            "  --version            show the version\n\n"
            "Exit status: 0 when the picture was read, 1 when it was not (the reason on\n"

@@ -1,22 +1,32 @@
 #include <QIcon>
+#include <QMetaObject>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/CaptureRequest.h"
 #include "app/CommandLine.h"
 #include "app/CommandLineProcess.h"
 #include "app/GlyphwellApplication.h"
+#include "app/InstanceChannel.h"
 #include "app/SingleInstance.h"
 #include "app/StandardOutput.h"
+#include "app/WindowOptions.h"
 #include "capture/LayeredWindow.h"
 #include "common/ProductSettings.h"
 #include "ui/MessageBoxes.h"
+#include "ui/Reported.h"
 #include "ui/StyleManager.h"
+#include "ui/TrayIcon.h"
 #include "ui/Unit1.h"
 #include "ui/Utf8QString.h"
 #include "ui/WindowPlacement.h"
@@ -24,25 +34,86 @@
 
 using namespace glyphwell;
 
-// Without arguments: the window, whose exit code is 0 whatever happens. With arguments: a
-// script's request (--recognize, --help, --version), run without a window, a display or
-// the single-instance lock.
+namespace {
+
+// How long `--capture` waits for an instance that holds the lock to open its channel.
+constexpr std::chrono::milliseconds HandOverPatience{5000};
+
+// `--capture` when an instance of this session runs: the request is its, and this process
+// ends at once.
+int HandOverCapture(const std::string& programName, const WindowOptions& options) {
+    switch (HandToRunningInstance(settings::ProductName,
+                                  EncodeCaptureRequest(CaptureRequest{options.kind}),
+                                  HandOverPatience)) {
+        case HandOver::Taken:
+            return 0;
+        case HandOver::Refused:
+            std::cerr << programName << ": the running Glyphwell did not take the request\n";
+            return 1;
+        case HandOver::NoInstance:
+            break;
+    }
+    std::cerr << programName << ": the running Glyphwell does not answer\n";
+    return 1;
+}
+
+// The running instance's channel: each capture request becomes a one-gesture capture on the
+// window's thread. A channel that cannot be opened leaves the window as it was without one.
+std::unique_ptr<InstanceChannel> OpenInstanceChannel(TForm1& mainWindow) {
+    try {
+        return std::make_unique<InstanceChannel>(
+            settings::ProductName, MaxRequestBytes, [&mainWindow](std::string_view message) {
+                const std::optional<CaptureRequest> request = ParseCaptureRequest(message);
+                if (!request) {
+                    return false;
+                }
+                QMetaObject::invokeMethod(
+                    &mainWindow,
+                    [&mainWindow, kind = request->kind] {
+                        Reported([&mainWindow, kind] { mainWindow.StartQuickCapture(kind); })();
+                    },
+                    Qt::QueuedConnection);
+                return true;
+            });
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+// Without arguments: the window, whose exit code is 0 whatever happens. With --capture: the
+// window too, which captures at once, or, when an instance runs already, the request handed
+// to it. With --background: the window's program with its tray icon and no window until it
+// is asked for. With other arguments: a script's request (--recognize, --help, --version), run
+// without a window, a display or the single-instance lock.
 int main(int argc, char** argv) {
+    WindowOptions options;
+    const std::string programName = std::filesystem::path(argv[0]).filename().string();
     if (argc > 1) {
         UseCallersConsole();
         const std::vector<std::string> arguments = ProgramArguments(argc, argv);
         const std::vector<std::string_view> views(arguments.begin(), arguments.end());
-        const std::string programName = std::filesystem::path(argv[0]).filename().string();
-        return RunCommandLine(
-            programName, views, std::cout, std::cerr,
-            StandardOutputIsTerminal() ? OutputTarget::Terminal : OutputTarget::FileOrPipe);
+        if (!AsksForWindow(views)) {
+            return RunCommandLine(
+                programName, views, std::cout, std::cerr,
+                StandardOutputIsTerminal() ? OutputTarget::Terminal : OutputTarget::FileOrPipe);
+        }
+        std::string problem;
+        const std::optional<WindowOptions> parsed = ParseWindowOptions(views, problem);
+        if (!parsed) {
+            std::cerr << programName << ": " << problem << "\n"
+                      << "Try '" << programName << " --help'.\n";
+            return 2;
+        }
+        options = *parsed;
     }
     // A second instance ends silently; a lock that cannot be made is reported, once the
     // application can show a message box, so that nobody is kept out without a word.
     std::exception_ptr lockFailure;
     try {
         if (!HoldSingleInstanceLock(settings::ProductName)) {
-            return 0;
+            return options.capture ? HandOverCapture(programName, options) : 0;
         }
     } catch (...) {
         lockFailure = std::current_exception();
@@ -74,8 +145,34 @@ int main(int argc, char** argv) {
     SelectionStart unusedSelection;
     TfrmLayered frmLayered(unusedSelection);
 
+    mainWindow.HoldCaptureShortcut();
+    // Opened after the window is made and closed before it goes: requests reach it only
+    // while it exists.
+    const std::unique_ptr<InstanceChannel> channel = OpenInstanceChannel(mainWindow);
+
     CentreOnPrimaryScreen(mainWindow);
-    mainWindow.show();
+    // In the background the window waits for the tray, the shortcut or --capture, and closing
+    // it puts it away again; 退出 ends the program. A desktop without a tray shows the window,
+    // which then ends the program when it is closed.
+    std::optional<TrayIcon> tray;
+    const bool inTray = options.background && TrayIcon::Available();
+    if (inTray) {
+        application.setQuitOnLastWindowClosed(false);
+        tray.emplace(mainWindow);
+        tray->Show();
+    }
+    if (options.capture) {
+        // Started by --capture: the capture comes first, with the window not yet shown
+        // (nothing to wait for), and the window after it.
+        QTimer::singleShot(0, &mainWindow, [&mainWindow, kind = options.kind, inTray] {
+            Reported([&mainWindow, kind] { mainWindow.StartQuickCapture(kind); })();
+            if (!inTray) {
+                mainWindow.show();
+            }
+        });
+    } else if (!inTray) {
+        mainWindow.show();
+    }
     application.exec();
     return 0;
 }

@@ -45,7 +45,8 @@ RecognitionOutcome RecognitionClient::Recognise(const PreviewBitmap& picture, in
     const std::string reply = PostHttpsText(
         endpoint, HttpsPost{pathAndQuery, "application/x-www-form-urlencoded", request->body.View(),
                             RecognitionTimeout, RecognitionTimeout, RecognitionDeadline});
-    return RecognitionOutcome{ExtractResultLines(reply), RefusesToken(reply)};
+    return RecognitionOutcome{ExtractResultLines(reply), RefusesToken(reply), false,
+                              ReportsAnError(reply)};
 }
 
 }  // namespace glyphwell

@@ -17,6 +17,9 @@ struct RecognitionOutcome {
     // The picture fits the service's limit in no format, so nothing was sent; the user is
     // told PictureTooLargeMessage (RecognitionPayload.h).
     bool pictureTooLarge = false;
+    // The reply is the service's refusal (ReportsAnError): the lines are the reply itself,
+    // shown as it came; the one-gesture capture tells it rather than copying it.
+    bool serviceRefused = false;
 };
 
 // Turns a picture into text. The cloud service (RecognitionClient) is one engine; an engine

@@ -1,6 +1,7 @@
 #include "service/RefusedToken.h"
 
 #include <cstddef>
+#include <optional>
 
 namespace glyphwell {
 namespace {
@@ -34,30 +35,31 @@ std::string_view NumberAt(std::string_view text, std::size_t at) {
     return text.substr(at, (end == std::string_view::npos ? text.size() : end) - at);
 }
 
-// Whether the key that ends at `keyEnd` (its closing quotation mark) has the value 110 or 111.
-bool RefusalCodeFollows(std::string_view text, std::size_t keyEnd) {
+// The value of the key that ends at `keyEnd` (its closing quotation mark) when it is a
+// number; nothing when no value or another kind of value follows.
+std::optional<std::string_view> NumberFollows(std::string_view text, std::size_t keyEnd) {
     std::size_t at = SkipSpace(text, keyEnd + 1);
     if (at >= text.size() || text[at] != ':') {
-        return false;
+        return std::nullopt;
     }
     const std::string_view code = NumberAt(text, SkipSpace(text, at + 1));
-    return code == "110" || code == "111";
+    return code.empty() ? std::nullopt : std::optional(code);
 }
 
-}  // namespace
-
-bool RefusesToken(std::string_view reply) {
+// The number of the reply object's own "error_code", as written.
+std::optional<std::string_view> ErrorCode(std::string_view reply) {
     int depth = 0;  // of objects and arrays around the scan
     for (std::size_t i = 0; i < reply.size(); ++i) {
         switch (reply[i]) {
             case '"': {
                 const std::size_t end = StringEnd(reply, i);
                 if (end == std::string_view::npos) {
-                    return false;
+                    return std::nullopt;
                 }
-                if (depth == 1 && reply.substr(i, end + 1 - i) == ErrorCodeKey &&
-                    RefusalCodeFollows(reply, end)) {
-                    return true;
+                if (depth == 1 && reply.substr(i, end + 1 - i) == ErrorCodeKey) {
+                    if (const auto code = NumberFollows(reply, end)) {
+                        return code;
+                    }
                 }
                 i = end;
                 break;
@@ -74,7 +76,18 @@ bool RefusesToken(std::string_view reply) {
                 break;
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool RefusesToken(std::string_view reply) {
+    const std::optional<std::string_view> code = ErrorCode(reply);
+    return code == "110" || code == "111";
+}
+
+bool ReportsAnError(std::string_view reply) {
+    return ErrorCode(reply).has_value();
 }
 
 }  // namespace glyphwell

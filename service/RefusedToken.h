@@ -11,4 +11,8 @@ namespace glyphwell {
 // recognised line ("words") or a nested object holding the same text never counts.
 bool RefusesToken(std::string_view reply);
 
+// Whether a recognition reply is the service's refusal of any kind: the reply object's own
+// "error_code", whatever its value (read as RefusesToken reads it).
+bool ReportsAnError(std::string_view reply);
+
 }  // namespace glyphwell

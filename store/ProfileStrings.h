@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,11 @@ std::string UnableToWriteMessage(const std::filesystem::path& file);
 // key is missing or the file cannot be read. Never throws for a file's sake.
 std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
                               std::string_view key);
+
+// The same value, or nothing when the file, the section or the key is missing or the file
+// cannot be read: tells a key that is set to nothing from a key that is not there.
+std::optional<std::string> ReadProfileValue(const std::filesystem::path& file,
+                                            std::string_view section, std::string_view key);
 
 // Sets one key and writes the file at once, creating it when it is missing and leaving the
 // rest of it as it was. Error(UnableToWriteMessage(file)) when it cannot be written; the

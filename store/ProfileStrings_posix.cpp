@@ -6,15 +6,24 @@
 
 namespace glyphwell {
 
-std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
-                              std::string_view key) {
+std::optional<std::string> ReadProfileValue(const std::filesystem::path& file,
+                                            std::string_view section, std::string_view key) {
     std::string text;
     try {
         text = ReadFileBytes(file, MaxProfileFileBytes);
     } catch (const Error&) {
-        return {};  // a missing or unreadable file holds no settings
+        return std::nullopt;  // a missing or unreadable file holds no settings
     }
-    return Utf8Lossy(FindProfileValue(text, section, key).value_or(std::string()));
+    std::optional<std::string> value = FindProfileValue(text, section, key);
+    if (value) {
+        *value = Utf8Lossy(*value);
+    }
+    return value;
+}
+
+std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
+                              std::string_view key) {
+    return ReadProfileValue(file, section, key).value_or(std::string());
 }
 
 void WriteProfileString(const std::filesystem::path& file, std::string_view section,

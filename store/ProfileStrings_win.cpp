@@ -60,8 +60,8 @@ void MakeRoomForText(const std::filesystem::path& file, const std::wstring& sect
 
 }  // namespace
 
-std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
-                              std::string_view key) {
+std::optional<std::string> ReadProfileValue(const std::filesystem::path& file,
+                                            std::string_view section, std::string_view key) {
     // Only a regular file within the bound is handed to the profile API, which would
     // otherwise read whatever stands in the file's place whole.
     std::error_code error;
@@ -69,21 +69,33 @@ std::string ReadProfileString(const std::filesystem::path& file, std::string_vie
     if (std::filesystem::exists(status) &&
         (!std::filesystem::is_regular_file(status) ||
          std::filesystem::file_size(file, error) > MaxProfileFileBytes || error)) {
-        return {};
+        return std::nullopt;
     }
     const std::wstring wideSection = ToWide(section);
     const std::wstring wideKey = ToWide(key);
+    // The profile API gives its default for a missing key; a value never holds a line break,
+    // so this default tells the two apart.
+    static constexpr wchar_t Missing[] = L"\x01\n\x01";
     std::vector<wchar_t> buffer(256);
     for (;;) {
         const DWORD count =
-            ::GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(), L"", buffer.data(),
+            ::GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(), Missing, buffer.data(),
                                        static_cast<DWORD>(buffer.size()), file.c_str());
         // A full buffer (size - 1 characters) means the value may have been cut.
         if (count + 1 < buffer.size() || buffer.size() >= (1u << 20)) {
-            return ToUtf8(std::wstring_view(buffer.data(), count));
+            const std::wstring_view value(buffer.data(), count);
+            if (value == std::wstring_view(Missing)) {
+                return std::nullopt;
+            }
+            return ToUtf8(value);
         }
         buffer.resize(buffer.size() * 4);
     }
+}
+
+std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
+                              std::string_view key) {
+    return ReadProfileValue(file, section, key).value_or(std::string());
 }
 
 void WriteProfileString(const std::filesystem::path& file, std::string_view section,

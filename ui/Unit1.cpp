@@ -122,6 +122,7 @@ void TForm1::BuildLayout() {
     StatusBar1.setSizeGripEnabled(true);
     StatusBar1.addWidget(&statusPanel_, 1);  // the one panel stretches over the whole bar
     statusPanel_.setMinimumWidth(50);
+    statusPanel_.setTextFormat(Qt::PlainText);  // a status may quote Config.ini
 
     // Pages in design order; the settings page's tab is never shown nor reachable.
     PageControl1.addTab(&TabSheet1, QStringLiteral("图像识别"));

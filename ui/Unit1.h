@@ -9,10 +9,13 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "capture/DesktopCapture.h"
+#include "capture/GlobalShortcut.h"
 #include "capture/SelectionLogic.h"
 #include "imaging/PreviewBitmap.h"
 #include "localocr/LocalEngine.h"
@@ -53,12 +56,27 @@ public:
     // prepared here.
     void CaptureRegion(std::optional<DesktopCapture> prepared = std::nullopt);
 
+    // The one-gesture capture (glyphwell --capture, the shortcut, the tray): the region
+    // capture at once (without the wait when the window is not on the screen), then the
+    // recognition of the picture with `kind` (else the list's current one), the lines in
+    // Memo1, the whole text on the clipboard (and the X11 selection) and a desktop
+    // notification; a failure's message goes to the notification instead. Esc or a click
+    // ends it with nothing recognised, copied or shown. A request while the window is busy
+    // (a capture, a recognition, a message box) is dropped.
+    void StartQuickCapture(std::optional<int> kind);
+
     // The preview picture of Image1 (nothing at start).
     const std::optional<PreviewBitmap>& PreviewPicture() const { return previewPicture_; }
     void SetPreviewPicture(PreviewBitmap picture);
 
     // Panel 0 of StatusBar1.
     void SetStatusText(const QString& text);
+
+    // The capture's global shortcut, as Config.ini's CaptureShortcut names it (the default
+    // when the key is missing; empty or "none": no shortcut), held until the window goes;
+    // start-up calls it once. A setting that names no usable shortcut, or a shortcut another
+    // program holds, is said once in the status line.
+    void HoldCaptureShortcut();
 
 private:
     // Declared first so that it outlives the combo box that draws with it.
@@ -126,6 +144,19 @@ private:
     DesktopCapture PrepareDesktopCapture();
     // The overlay's ways to the preview, the plain message and the error report.
     void WireOverlay(TfrmLayered& overlay);
+    // The capture as 区域截图 runs it: the window off the screen, the 500 ms wait, the
+    // overlay, the window back (Unit1Capture.cpp).
+    void CaptureWithWindowAway();
+    // The recognition of the preview picture as 开始识别 runs it, and its lines into Memo1
+    // (Unit1Recognition.cpp).
+    RecognitionOutcome RecognisePreview(int kind, bool local, TokenHolder& holder);
+    void ShowRecognisedLines(const std::vector<std::string>& lines, bool local);
+    // The recognition and the copy of the one-gesture capture (Unit1QuickCapture.cpp).
+    void RecogniseAndCopy(int kind);
+    // A token as the token button gets one (its status texts, the field, set.dat), without
+    // its message box: a reply without a token comes back for the notification.
+    TokenReply RequestQuickCaptureToken();
+    [[nodiscard]] bool BusyForQuickCapture() const;
 
     PanState PanStart;         // the preview's drag
     std::string SoftwareId;    // sent to the update page with the version
@@ -138,6 +169,9 @@ private:
     // The capture's selection, kept from one overlay to the next: a release on an overlay
     // that saw no press uses the start point the previous capture left.
     SelectionStart captureSelection_;
+    unsigned capturesTaken_ = 0;  // pictures the overlays have put into the preview
+    std::unique_ptr<GlobalShortcut> captureShortcut_;
+    bool quickCaptureRunning_ = false;
 };
 
 }  // namespace glyphwell

@@ -10,7 +10,7 @@
 #include "ui/Unit1.h"
 #include "ui/WithoutInput.h"
 
-// Region capture: Button_ScreenShotsClick and CaptureRegion.
+// Region capture: Button_ScreenShotsClick, CaptureWithWindowAway and CaptureRegion.
 namespace glyphwell {
 namespace {
 
@@ -59,6 +59,10 @@ void SendPendingRequests() {
 }  // namespace
 
 void TForm1::Button_ScreenShotsClick() {
+    CaptureWithWindowAway();
+}
+
+void TForm1::CaptureWithWindowAway() {
     const OffScreenWhile away(*this);
     SendPendingRequests();
     const auto settled = std::chrono::steady_clock::now() + WaitBeforeCapture;
@@ -96,7 +100,10 @@ DesktopCapture TForm1::PrepareDesktopCapture() {
 }
 
 void TForm1::WireOverlay(TfrmLayered& overlay) {
-    overlay.onCapture = [this](PreviewBitmap picture) { SetPreviewPicture(std::move(picture)); };
+    overlay.onCapture = [this](PreviewBitmap picture) {
+        SetPreviewPicture(std::move(picture));
+        ++capturesTaken_;
+    };
     overlay.onMessage = [](const QString& text) { ShowPlainMessage(text); };
     overlay.onError = &ReportException;
 }

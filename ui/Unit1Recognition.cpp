@@ -78,36 +78,39 @@ void TForm1::Button2Click() {
         return;
     }
 
-    RecognitionOutcome outcome;
-    {
-        const RecognitionBusyState busy(Button2, *this);
-        const int kind = ComboBox1.currentIndex();
-        setWindowTitle(ComboBox1.currentText() + QStringLiteral(" 接口:") + QString::number(kind));
-        const PreviewBitmap& picture = *previewPicture_;
-        if (local) {
-            RecognitionEngine& engine = localEngine_;
-            outcome = RunWithoutInput([&] { return engine.Recognise(picture, kind, {}); });
-        } else {
-            RecognitionEngine& engine = client_;
-            WindowTokenHolder holder(*this);
-            outcome = Tokens().Recognise(
-                [&](std::string_view token) {
-                    return RunWithoutInput([&] { return engine.Recognise(picture, kind, token); });
-                },
-                Edit_Token.text().toStdString(), holder);
-        }
-    }
+    WindowTokenHolder holder(*this);
+    const RecognitionOutcome outcome = RecognisePreview(ComboBox1.currentIndex(), local, holder);
     // A picture too large for the service in every format was not sent.
     if (outcome.pictureTooLarge) {
         ShowPlainMessage(Utf8(PictureTooLargeMessage));
         return;
     }
 
-    QStringList lines;
-    for (const std::string& line : outcome.lines) {
-        lines << QString::fromStdString(line);
+    ShowRecognisedLines(outcome.lines, local);
+}
+
+RecognitionOutcome TForm1::RecognisePreview(int kind, bool local, TokenHolder& holder) {
+    const RecognitionBusyState busy(Button2, *this);
+    setWindowTitle(ComboBox1.itemText(kind) + QStringLiteral(" 接口:") + QString::number(kind));
+    const PreviewBitmap& picture = *previewPicture_;
+    if (local) {
+        RecognitionEngine& engine = localEngine_;
+        return RunWithoutInput([&] { return engine.Recognise(picture, kind, {}); });
     }
-    Memo1.ShowText(lines.join(QLatin1Char('\n')));
+    RecognitionEngine& engine = client_;
+    return Tokens().Recognise(
+        [&](std::string_view token) {
+            return RunWithoutInput([&] { return engine.Recognise(picture, kind, token); });
+        },
+        Edit_Token.text().toStdString(), holder);
+}
+
+void TForm1::ShowRecognisedLines(const std::vector<std::string>& lines, bool local) {
+    QStringList texts;
+    for (const std::string& line : lines) {
+        texts << QString::fromStdString(line);
+    }
+    Memo1.ShowText(texts.join(QLatin1Char('\n')));
     if (local) {
         SetStatusText(QStringLiteral("本地识别完成（未设置 AppID，未使用云端服务）"));
     }

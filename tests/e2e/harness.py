@@ -217,9 +217,12 @@ class Program:
         """What starts the program: its copy. A test may start it another way."""
         return [str(self.binary)]
 
-    def start(self, wait=True):
-        self.process = subprocess.Popen(self.command(), env=self.env(), cwd=self.folder,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    def start(self, wait=True, arguments=()):
+        """Starts the program (with the given arguments) and, if `wait`, waits for its
+        window."""
+        self.process = subprocess.Popen([*self.command(), *arguments], env=self.env(),
+                                        cwd=self.folder, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
         if wait:
             self.main_window()
         return self
@@ -228,6 +231,19 @@ class Program:
         """Starts another instance in the same session and returns its exit code."""
         return subprocess.run(self.command(), env=self.env(), cwd=self.folder,
                               capture_output=True, timeout=timeout).returncode
+
+    def run_again(self, *arguments, timeout=20):
+        """Runs the program once more in the same session with these arguments, and waits
+        for that process to end: a CompletedProcess."""
+        return subprocess.run([*self.command(), *map(str, arguments)], env=self.env(),
+                              cwd=self.folder, capture_output=True, timeout=timeout)
+
+    def start_with(self, *arguments):
+        """Starts the program with these arguments (as the first instance), not waiting for
+        any window."""
+        self.process = subprocess.Popen([*self.command(), *map(str, arguments)], env=self.env(),
+                                        cwd=self.folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        return self
 
     def windows(self, name_pattern):
         """Visible windows of this program whose title matches the pattern."""
@@ -470,3 +486,76 @@ class Accessibility:
         self.click(self.find("combo box"), display)
         item = self.find("list item", item_text, timeout)
         self.click(item, display)
+
+
+def minimise_window(display, window):
+    """Minimises a window as a window manager does (Xvfb runs none): its WM_STATE set to
+    IconicState, then the window unmapped."""
+    xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                                     ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+    xlib.XUnmapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = xlib.XOpenDisplay(display.display.encode())
+    if not connection:
+        raise RuntimeError("cannot open the display")
+    try:
+        wm_state = xlib.XInternAtom(connection, b"WM_STATE", 0)
+        iconic = (ctypes.c_long * 2)(3, 0)  # IconicState, no icon window
+        xlib.XChangeProperty(connection, int(window), wm_state, wm_state, 32, 0,  # PropModeReplace
+                             ctypes.cast(iconic, ctypes.c_void_p), 2)
+        xlib.XUnmapWindow(connection, int(window))
+        xlib.XFlush(connection)
+    finally:
+        xlib.XCloseDisplay(connection)
+
+
+class NotificationServer:
+    """notification_service.py on the test's session bus: the notifications the program
+    sends, as dicts (app_name, summary, body, ...), oldest first."""
+
+    def __init__(self, desktop=None):
+        """On the test's own session bus, or with `desktop` (a WaylandDesktop) on that
+        desktop's bus, as its user."""
+        self.folder = Path(tempfile.mkdtemp(prefix="glyphwell-notify-"))
+        self.record = self.folder / "notifications.jsonl"
+        self.record.touch()
+        command = ["/usr/bin/python3", str(Path(__file__).resolve().parent / "notification_service.py"),
+                   str(self.record)]
+        pipes = {"stdin": subprocess.PIPE, "stdout": subprocess.PIPE, "stderr": subprocess.PIPE}
+        if desktop:
+            desktop.give(self.folder)
+            desktop.give(self.record)
+            self.process = desktop.popen(command, **pipes)
+        else:
+            self.process = subprocess.Popen(command, **pipes)
+        if self.process.stdout.readline().strip() != b"ready":
+            raise RuntimeError("the notification service did not start: " +
+                               self.process.stderr.read().decode(errors="replace"))
+
+    def notifications(self):
+        import json
+
+        with open(self.record, encoding="utf-8") as lines:
+            return [json.loads(line) for line in lines if line.strip()]
+
+    def wait_for(self, count, timeout=30):
+        return wait_until(lambda: (len(self.notifications()) >= count) and self.notifications(), timeout,
+                          what=f"{count} notification(s)")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.process.stdout.close()
+        self.process.stderr.close()
+        shutil.rmtree(self.folder, ignore_errors=True)

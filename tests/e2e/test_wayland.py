@@ -14,7 +14,7 @@ from PIL import Image
 
 from fixtures import (CONFIG, GENERAL, TOKEN_PATH, VEIL_PROBE, make_pattern, pattern_block, pattern_color,
                       token_body, veiled)
-from harness import wait_until
+from harness import NotificationServer, wait_until
 from ocr_service_client import OcrTestService
 from wayland_desktop import PORTAL_SHOT, WaylandDesktop, WaylandProgram, session_user
 
@@ -163,6 +163,33 @@ class WaylandCapture(unittest.TestCase):
             self.assertEqual(sent.format, "BMP")
             self.assertEqual(sent.size, (200, 150))
             self.assertEqual(list(sent.convert("RGB").getdata()), pattern_block(100, 100, 200, 150))
+
+    def test_capture_handed_to_the_running_instance_puts_the_text_on_the_wayland_clipboard(self):
+        service = OcrTestService()
+        self.addCleanup(service.stop)
+        service.queue_reply(TOKEN_PATH, body=token_body(expires_in=2592000))
+        service.queue_reply(GENERAL, body='{"words_result":[{"words":"第一行"},{"words":"two"}]}')
+        environment = service.environment()
+        with open(environment["GLYPHWELL_CA_BUNDLE"], "rb") as certificate:
+            files = {"Config.ini": CONFIG, "ca.pem": certificate.read()}
+        notices = NotificationServer(self.desktop)
+        self.addCleanup(notices.stop)
+        program = WaylandProgram(self.desktop, files=files, extra_env=environment)
+        program.extra_env["GLYPHWELL_CA_BUNDLE"] = str(program.folder / "ca.pem")
+        self.addCleanup(program.stop)
+        program.start()
+
+        self.assertEqual(program.run_again("--capture"), (0, b""))
+        wait_until(lambda: program.overlays() and not program.main_window(), 15, what="the overlay")
+        veil = veiled(pattern_color(*VEIL_PROBE))
+        self.screenshot_when(lambda shot: shot.getpixel(VEIL_PROBE) == veil, what="the veiled desktop")
+        self.drag((100, 100), (300, 250))
+        wait_until(lambda: self.desktop.run("wl-paste", "--no-newline", check=False) == "第一行\ntwo".encode(),
+                   30, interval=0.2, what="the text on the Wayland clipboard")
+        self.assertEqual([(n["summary"], n["body"]) for n in notices.wait_for(1)], [("已复制 2 行文字", "第一行")])
+        # The window comes back, captioned as after the recognise button.
+        wait_until(lambda: any(w[0] == "通用文字识别 接口:0" for w in program.windows()), 10,
+                   what="the main window to come back")
 
     def test_escape_closes_the_overlay_and_the_preview_keeps_its_picture(self):
         program = self.start_program()

@@ -287,13 +287,24 @@ class WaylandProgram:
         self.process = None
         self.agent = None
 
-    def start(self):
+    def command(self, *arguments):
         environment = {"QT_QPA_PLATFORM": "wayland", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                        "XDG_DATA_HOME": str(self.folder / "data"), "LANG": "zh_CN.UTF-8",
                        "QT_WAYLAND_DISABLE_WINDOWDECORATION": "1"}
         environment.update(self.extra_env)
-        command = ["env", "-C", str(self.folder)] + [f"{k}={v}" for k, v in environment.items()] + [self.binary]
-        self.process = self.desktop.popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        return (["env", "-C", str(self.folder)] + [f"{k}={v}" for k, v in environment.items()] +
+                [self.binary, *arguments])
+
+    def run_again(self, *arguments, timeout=20):
+        """The program once more in the same session with these arguments, waited for:
+        (exit code, standard error)."""
+        process = self.desktop.popen(self.command(*arguments), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE)
+        _, errors = process.communicate(timeout=timeout)
+        return process.returncode, errors
+
+    def start(self):
+        self.process = self.desktop.popen(self.command(), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         if self.desktop.agent is None:
             self.desktop.agent = AccessAgent(self.desktop)
         self.agent = self.desktop.agent

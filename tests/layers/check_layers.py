@@ -28,14 +28,16 @@ MAY_USE = {
 # The built-in recogniser implements the recognition interface and nothing else of service.
 ONLY_HEADERS = {("localocr", "service"): {"service/RecognitionEngine.h"}}
 QT_FREE = {"common", "store", "imaging", "service", "localocr", "session"}
-# Qt-free files inside folders that otherwise use Qt: glyphwell_cli in app/,
+# Qt-free files inside folders that otherwise use Qt: glyphwell_cli and glyphwell_instance in app/,
 # glyphwell_capture_logic in capture/, glyphwell_ui_logic in ui/.
 QT_FREE_FILES = {
     f"{name}{suffix}"
-    for name in ("app/CommandLine", "app/RecognisePictureFile", "capture/CaptureBitmap",
+    for name in ("app/CaptureRequest", "app/CommandLine", "app/InstanceChannel",
+                 "app/InstanceFolder", "app/RecognisePictureFile", "app/WindowOptions",
+                 "capture/CaptureBitmap",
                  "capture/DesktopLayout", "capture/MonitorGeometry", "capture/ScreenSource",
-                 "capture/SelectionLogic",
-                 "ui/PreviewPanning")
+                 "capture/SelectionLogic", "capture/ShortcutText",
+                 "ui/PreviewPanning", "ui/QuickCaptureNotice")
     for suffix in (".cpp", ".h")
 }
 

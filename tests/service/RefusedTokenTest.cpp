@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "service/RefusedToken.h"
 
@@ -50,6 +52,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ReplyCase>& caseInfo) {
         return std::string(caseInfo.param.label);
     });
+
+// Any code of the reply object's own is a refusal of the request; a code anywhere else is
+// the recognised text's or a nested object's.
+TEST(ServiceRefusal, IsAnyErrorCodeOfTheReplyObjectsOwn) {
+    for (const auto& [reply, refusal] : std::initializer_list<std::pair<std::string, bool>>{
+             {R"({"error_code":110,"error_msg":"Access token invalid"})", true},
+             {R"({"error_code":17,"error_msg":"Open api daily request limit reached"})", true},
+             {R"({"log_id":7,"error_code": 216202})", true},
+             {R"({"error_code":"17"})", false},
+             {R"({"words_result":[{"words":"{\"error_code\":17}"}]})", false},
+             {R"({"words_result":[{"error_code":17}]})", false},
+             {R"({"words_result":[{"words":"ok"}],"words_result_num":1})", false},
+             {"gone", false},
+             {"", false},
+         }) {
+        EXPECT_EQ(ReportsAnError(reply), refusal) << reply;
+    }
+}
 
 }  // namespace
 }  // namespace glyphwell

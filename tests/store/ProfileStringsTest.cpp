@@ -48,6 +48,16 @@ TEST_F(ProfileFile, PlainFileGainsTheSectionAndKeepsItsOwn) {
     EXPECT_EQ(ReadProfileString(file_, "Window", "Left"), "10") << FileText();
 }
 
+// A key set to nothing is there; a missing key, section or file is not.
+TEST_F(ProfileFile, ValueTellsAnEmptyKeyFromAMissingOne) {
+    EXPECT_EQ(ReadProfileValue(file_, "参数", "CaptureShortcut"), std::nullopt);
+    WriteBytes(file_, ProfileFileBytes("[参数]\r\nCaptureShortcut=\r\nAppID= \" x \" \r\n"));
+    EXPECT_EQ(ReadProfileValue(file_, "参数", "captureshortcut"), std::optional<std::string>(""));
+    EXPECT_EQ(ReadProfileValue(file_, "参数", "AppID"), std::optional<std::string>(" x "));
+    EXPECT_EQ(ReadProfileValue(file_, "参数", "SecretKey"), std::nullopt);
+    EXPECT_EQ(ReadProfileValue(file_, "其他", "CaptureShortcut"), std::nullopt);
+}
+
 // Line ends of other kinds are the INI editor's test (IniEditorTest): Windows' profile API
 // writes CR LF.
 TEST_F(ProfileFile, WriteLeavesTheRestOfTheFileAsItWas) {

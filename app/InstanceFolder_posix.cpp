@@ -1,0 +1,101 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/InstanceFolder.h"
+#include "common/Errors.h"
+
+namespace glyphwell {
+namespace {
+
+[[noreturn]] void ThrowUnsafeFolder(const std::string& folder, const char* reason) {
+    throw Error("The folder " + Quoted(folder) +
+                " cannot hold the single-instance lock: " + reason);
+}
+
+}  // namespace
+
+Descriptor::~Descriptor() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = other.Release();
+    }
+    return *this;
+}
+
+std::string Quoted(std::string_view path) {
+    return "\"" + std::string(path) + "\"";
+}
+
+std::string InstanceFolder() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime) {
+        return runtime;
+    }
+    std::string cache;
+    if (const char* xdgCache = std::getenv("XDG_CACHE_HOME"); xdgCache != nullptr && *xdgCache) {
+        cache = xdgCache;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home) {
+        cache = std::string(home) + "/.cache";
+    } else {
+        throw Error(
+            "No folder for the single-instance lock: neither XDG_RUNTIME_DIR nor HOME is set");
+    }
+    ::mkdir(cache.c_str(), 0700);
+    const std::string folder = cache + "/glyphwell";
+    ::mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
+Descriptor OpenOwnFolder(const std::string& folder) {
+    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        const int error = errno;
+        struct stat link {};
+        if (::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            ThrowUnsafeFolder(folder, "it is a symbolic link");
+        }
+        if (error == ENOTDIR) {
+            ThrowUnsafeFolder(folder, "it is not a folder");
+        }
+        ThrowUnsafeFolder(folder, std::strerror(error));
+    }
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        ThrowUnsafeFolder(folder, std::strerror(errno));
+    }
+    if (info.st_uid != ::getuid()) {
+        ThrowUnsafeFolder(folder, "it belongs to another user");
+    }
+    if ((info.st_mode & 077) != 0) {
+        ThrowUnsafeFolder(folder, "other users have access to it");
+    }
+    return fd;
+}
+
+std::string SessionName() {
+    const char* display = std::getenv("DISPLAY");
+    std::string name = display != nullptr ? display : "";
+    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > name.rfind(':')) {
+        name.erase(dot);
+    }
+    for (char& c : name) {
+        if (c == '/' || c == ':') {
+            c = '_';
+        }
+    }
+    return name;
+}
+
+}  // namespace glyphwell

@@ -1,0 +1,210 @@
+"""The one-gesture capture end to end on Xvfb: `glyphwell --capture` handed to the running
+instance over its socket, the region dragged with real pointer events, the recognised text
+read back from the X clipboard and selection with xclip, and the desktop notification
+received by a notification server of our own on the test's session bus."""
+
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+from fixtures import (CAPTURE_LINES, CONFIG, GENERAL, HANDWRITING, TOKEN_PATH, Session, accuracy, render,
+                      token_body)
+from harness import NotificationServer, minimise_window, stays_true, wait_until
+
+SCREEN = (800, 600)
+TEXT_AREA = ((6, 6), (640, 130))  # round the four lines of the desktop's text
+BEFORE = b"what the clipboard held before"
+SERVICE_LINES = ["第一行 a<b", "second & more"]
+SERVICE_REPLY = '{"words_result":[{"words":"第一行 a<b"},{"words":"second & more"}]}'
+
+
+class QuickSession(Session):
+    """A session whose desktop shows four lines of 16 px text, with a notification server."""
+
+    def __init__(self, test, files, service=True):
+        folder = Path(tempfile.mkdtemp(prefix="glyphwell-quick-"))
+        test.addCleanup(shutil.rmtree, folder, True)
+        render(CAPTURE_LINES, 16, "light", *SCREEN).save(folder / "desktop.png")
+        super().__init__(test, files=files, screens=(SCREEN,), desktop=folder / "desktop.png",
+                         service=service)
+        self.notices = NotificationServer()
+        test.addCleanup(self.notices.stop)
+
+    def hand_over(self, *arguments):
+        """`glyphwell --capture ...` from another process: it ends at once, with 0."""
+        answer = self.program.run_again("--capture", *arguments)
+        self.test.assertEqual((answer.returncode, answer.stderr), (0, b""))
+
+    def overlay(self):
+        return self.program.wait_for_window("^LayeredWindow$", timeout=15)
+
+    def overlay_gone(self):
+        wait_until(lambda: not self.program.windows("^LayeredWindow$"), 20, what="the overlay to close")
+
+    def wait_for_caption(self, caption):
+        """Until the main window is on the screen with this caption."""
+        wait_until(lambda: self.window in self.program.windows(".") and self.program.title(self.window) == caption,
+                   20, what=f"the main window captioned {caption!r}")
+
+    def clipboard_text(self, selection="clipboard"):
+        return self.display.run("xclip", "-selection", selection, "-o", check=False).decode()
+
+    def wait_for_clipboard(self, selection="clipboard"):
+        return wait_until(lambda: (lambda text: text if text.encode() != BEFORE else None)(
+            self.clipboard_text(selection)) or None, 90, interval=0.2,
+            what=f"the recognised text in the {selection}")
+
+
+class HandedOver(unittest.TestCase):
+    def test_the_running_instance_captures_recognises_copies_and_notifies_through_the_service(self):
+        session = QuickSession(self, files={"Config.ini": CONFIG})
+        session.service.queue_reply(TOKEN_PATH, body=token_body())
+        session.service.queue_reply(HANDWRITING, body=SERVICE_REPLY)
+        session.start()
+        session.clipboard.offer(BEFORE)
+        session.hand_over("--kind", "3")
+        session.overlay()
+        # The window was on the screen: it goes first, as for the button, and comes back.
+        wait_until(lambda: not session.program.windows("^Glyphwell"), 10, what="the main window to go")
+        session.wait_for_veil()
+        session.display.drag(*TEXT_AREA)
+        session.overlay_gone()
+        expected = "\n".join(SERVICE_LINES)
+        self.assertEqual(session.wait_for_clipboard(), expected)
+        self.assertEqual(session.clipboard_text("primary"), expected)
+        self.assertEqual([(n["app_name"], n["summary"], n["body"]) for n in session.notices.wait_for(1)],
+                         [("Glyphwell", "已复制 2 行文字", "第一行 a&lt;b")])  # the server reads markup
+        self.assertEqual([r["path"] for r in session.requests()], [TOKEN_PATH, HANDWRITING])
+        # Back, captioned as after the recognise button with that kind.
+        session.wait_for_caption("手写文字识别 接口:3")
+        # The lines are in the result box as the recognise button puts them.
+        self.assertEqual(session.result_text(), expected)
+
+    def test_a_minimised_window_captures_at_once_and_the_built_in_engine_reads_it(self):
+        session = QuickSession(self, files={})
+        session.start()
+        minimise_window(session.display, session.window)
+        wait_until(lambda: not session.program.windows("^Glyphwell"), 10, what="the window minimised")
+        for use in range(2):  # the second use finds the engine open
+            session.clipboard.offer(BEFORE)
+            session.hand_over()
+            session.overlay()
+            session.wait_for_veil()
+            session.display.drag(*TEXT_AREA)
+            session.overlay_gone()
+            lines = session.wait_for_clipboard().splitlines()
+            self.assertEqual(len(lines), len(CAPTURE_LINES), lines)
+            self.assertGreaterEqual(accuracy(lines, CAPTURE_LINES), 0.95, lines)
+            self.assertEqual(session.clipboard_text("primary").splitlines(), lines)
+            notices = session.notices.wait_for(use + 1)
+            self.assertEqual((notices[use]["summary"], notices[use]["body"]),
+                             (f"已复制 {len(lines)} 行文字", lines[0]))
+            # Minimised it was, minimised it stays.
+            self.assertEqual(session.program.windows("^Glyphwell"), [])
+        self.assertEqual(session.service.requests(), [])
+
+    def test_escape_or_a_click_recognises_nothing_copies_nothing_and_says_nothing(self):
+        session = QuickSession(self, files={"Config.ini": CONFIG})
+        session.start()
+        session.clipboard.offer(BEFORE)
+        for end in ("escape", "click"):
+            session.hand_over()
+            session.overlay()
+            session.wait_for_veil()
+            if end == "escape":
+                session.display.xdotool("key", "Escape")
+            else:
+                session.display.drag((200, 200), (200, 200))
+            session.wait_until_back()
+            self.assertEqual(session.clipboard.read(), BEFORE)
+        self.assertEqual(session.access.dialogs(), [])
+        # Nothing that would follow a capture comes.
+        stays_true(lambda: not session.notices.notifications() and not session.requests(), 1.0,
+                   what="no notification and no request")
+
+    def test_a_failed_recognition_is_told_in_the_notification_and_the_clipboard_keeps_its_text(self):
+        session = QuickSession(self, files={"Config.ini": CONFIG})
+        session.service.queue_reply(TOKEN_PATH, body=token_body())
+        session.service.queue_reply(GENERAL, status=404, body="gone")
+        session.start()
+        session.clipboard.offer(BEFORE)
+        session.hand_over()
+        session.overlay()
+        session.wait_for_veil()
+        session.display.drag(*TEXT_AREA)
+        session.wait_until_back()
+        notice = session.notices.wait_for(1)[0]
+        self.assertEqual(notice["summary"], "Glyphwell")
+        self.assertIn("HTTP/1.1 404 Not Found.", notice["body"])
+        self.assertEqual(session.access.dialogs(), [])  # no message box
+        self.assertEqual(session.clipboard.read(), BEFORE)
+        self.assertEqual(session.clipboard_text("primary"), "")
+
+    def test_without_a_running_instance_capture_starts_one_which_captures_then_shows_its_window(self):
+        session = QuickSession(self, files={"Config.ini": CONFIG})
+        session.service.queue_reply(TOKEN_PATH, body=token_body())
+        session.service.queue_reply(GENERAL, body=SERVICE_REPLY)
+        session.clipboard.offer(BEFORE)
+        session.program.start_with("--capture")
+        session.overlay()
+        self.assertEqual(session.program.windows("^Glyphwell"), [])  # no window before the capture
+        session.wait_for_veil()
+        session.display.drag(*TEXT_AREA)
+        self.assertEqual(session.wait_for_clipboard(), "\n".join(SERVICE_LINES))
+        session.window = wait_until(
+            lambda: next((w for w in session.program.windows(".") if "接口" in session.program.title(w)), None),
+            20, what="the main window")
+        session.wait_for_caption("通用文字识别 接口:0")
+        self.assertEqual(len(session.notices.wait_for(1)), 1)
+        # It is the instance now: a second --capture is handed to it.
+        session.hand_over()
+        session.overlay()
+        session.display.xdotool("key", "Escape")
+        session.overlay_gone()
+        session.wait_for_caption("通用文字识别 接口:0")
+        self.assertIsNone(session.program.process.poll())
+
+    def test_bad_arguments_are_refused_without_starting_anything(self):
+        session = QuickSession(self, files={}, service=False)
+        answer = session.program.run_again("--capture", "--kind", "9")
+        self.assertEqual(answer.returncode, 2)
+        self.assertIn(b"--kind needs a number from 0 to 3", answer.stderr)
+        self.assertEqual(list((session.program.folder / "runtime").iterdir()), [])  # no instance
+
+    @unittest.skipUnless(os.geteuid() == 0, "connecting as another user needs root")
+    def test_another_users_connection_to_the_socket_is_refused(self):
+        session = QuickSession(self, files={}, service=False)
+        session.start()
+        runtime = session.program.folder / "runtime"
+        sockets = list(runtime.glob("Glyphwell*.socket"))
+        self.assertEqual(len(sockets), 1, sockets)
+        # Reachable for this test only: the folder's 0700 is what keeps others out.
+        os.chmod(session.program.folder, 0o755)
+        os.chmod(runtime, 0o755)
+        os.chmod(sockets[0], 0o777)
+        nobody = subprocess.run(
+            ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
+             "import socket, sys\n"
+             "s = socket.socket(socket.AF_UNIX)\n"
+             "s.connect(sys.argv[1])\n"
+             "s.sendall(b'GLYPHWELL 1 CAPTURE\\n')\n"
+             "try:\n    answer = s.recv(8)\nexcept ConnectionResetError:\n    answer = b''\n"
+             "print(repr(answer))\n", str(sockets[0])],
+            capture_output=True, timeout=20)
+        self.assertEqual((nobody.returncode, nobody.stdout.strip()), (0, b"b''"), nobody.stderr)
+        stays_true(lambda: not session.program.windows("^LayeredWindow$"), 1.5, what="no overlay")
+        # The user's own request goes through, once the folder is private again.
+        os.chmod(runtime, 0o700)
+        session.hand_over()
+        session.overlay()
+        session.display.xdotool("key", "Escape")
+        session.wait_until_back()
+
+
+if __name__ == "__main__":
+    unittest.main()
