@@ -95,7 +95,7 @@ std::string UsageText(std::string_view programName) {
     const std::string name(programName);
     return "Usage: " + name + "                       open the window\n" + "       " + name +
            " --recognize PICTURE [--kind N] [--verbose]\n" + "       " + name +
-           " --help | --version\n\n" +
+           " --capture [--kind N]\n" + "       " + name + " --help | --version\n\n" +
            "  --recognize PICTURE  print the text lines of a JPEG, PNG, GIF or BMP file on\n"
            "                       standard output (UTF-8, one a line). With an AppID or a\n"
            "                       token in the settings beside the program, the cloud\n"
@@ -103,6 +103,10 @@ std::string UsageText(std::string_view programName) {
            "                       and nothing is sent.\n"
            "  --kind N             the cloud service's recognition kind (default 0):\n" +
            kinds +
+           "  --capture            capture a region of the screen now: its text goes on the\n"
+           "                       clipboard and a notification says so. The running\n"
+           "                       Glyphwell of this session does it, else one is started.\n"
+           "                       With --kind N, that kind; else the window's list's.\n"
            "  --verbose, -v        name the engine that read the picture, and why, on\n"
            "                       standard error\n"
            "  --help               show this text\n"
