@@ -27,13 +27,8 @@ MAY_USE = {
 }
 # The built-in recogniser implements the recognition interface and nothing else of service.
 ONLY_HEADERS = {("localocr", "service"): {"service/RecognitionEngine.h"}}
-<<<<<<< HEAD
-QT_FREE = {"common", "store", "imaging", "service", "localocr"}
-# Qt-free files inside folders that otherwise use Qt: glyphwell_cli and glyphwell_instance in app/,
-=======
 QT_FREE = {"common", "store", "imaging", "service", "localocr", "session"}
-# Qt-free files inside folders that otherwise use Qt: glyphwell_cli in app/,
->>>>>>> i21-session
+# Qt-free files inside folders that otherwise use Qt: glyphwell_cli and glyphwell_instance in app/,
 # glyphwell_capture_logic in capture/, glyphwell_ui_logic in ui/.
 QT_FREE_FILES = {
     f"{name}{suffix}"
