@@ -196,8 +196,11 @@ class HandedOver(unittest.TestCase):
              "import socket, sys\n"
              "s = socket.socket(socket.AF_UNIX)\n"
              "s.connect(sys.argv[1])\n"
-             "s.sendall(b'GLYPHWELL 1 CAPTURE\\n')\n"
-             "try:\n    answer = s.recv(8)\nexcept ConnectionResetError:\n    answer = b''\n"
+             "try:\n"
+             "    s.sendall(b'GLYPHWELL 1 CAPTURE\\n')\n"
+             "    answer = s.recv(8)\n"
+             "except (BrokenPipeError, ConnectionResetError):  # closed before or after the line\n"
+             "    answer = b''\n"
              "print(repr(answer))\n", str(sockets[0])],
             capture_output=True, timeout=20)
         self.assertEqual((nobody.returncode, nobody.stdout.strip()), (0, b"b''"), nobody.stderr)
