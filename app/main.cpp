@@ -40,11 +40,18 @@ namespace {
 constexpr std::chrono::milliseconds HandOverPatience{5000};
 
 // `--capture` when an instance of this session runs: the request is its, and this process
-// ends at once.
+// ends at once. What keeps it from the instance is said on standard error.
 int HandOverCapture(const std::string& programName, const WindowOptions& options) {
-    switch (HandToRunningInstance(settings::ProductName,
-                                  EncodeCaptureRequest(CaptureRequest{options.kind}),
-                                  HandOverPatience)) {
+    HandOver handOver = HandOver::NoInstance;
+    try {
+        handOver = HandToRunningInstance(settings::ProductName,
+                                         EncodeCaptureRequest(CaptureRequest{options.kind}),
+                                         HandOverPatience);
+    } catch (const std::exception& error) {
+        std::cerr << programName << ": " << error.what() << "\n";
+        return 1;
+    }
+    switch (handOver) {
         case HandOver::Taken:
             return 0;
         case HandOver::Refused:

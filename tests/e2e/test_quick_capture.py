@@ -117,15 +117,19 @@ class HandedOver(unittest.TestCase):
             session.overlay()
             session.wait_for_veil()
             if end == "escape":
+                # A request while a capture runs is dropped: no second overlay, none after.
+                session.hand_over()
+                self.assertEqual(len(session.program.windows("^LayeredWindow$")), 1)
                 session.display.xdotool("key", "Escape")
             else:
                 session.display.drag((200, 200), (200, 200))
             session.wait_until_back()
             self.assertEqual(session.clipboard.read(), BEFORE)
         self.assertEqual(session.access.dialogs(), [])
-        # Nothing that would follow a capture comes.
-        stays_true(lambda: not session.notices.notifications() and not session.requests(), 1.0,
-                   what="no notification and no request")
+        # Nothing that would follow a capture comes, nor the dropped request's overlay.
+        stays_true(lambda: not session.notices.notifications() and not session.requests() and
+                   not session.program.windows("^LayeredWindow$"), 1.0,
+                   what="no notification, no request and no overlay")
 
     def test_a_failed_recognition_is_told_in_the_notification_and_the_clipboard_keeps_its_text(self):
         session = QuickSession(self, files={"Config.ini": CONFIG})
@@ -192,8 +196,11 @@ class HandedOver(unittest.TestCase):
              "import socket, sys\n"
              "s = socket.socket(socket.AF_UNIX)\n"
              "s.connect(sys.argv[1])\n"
-             "s.sendall(b'GLYPHWELL 1 CAPTURE\\n')\n"
-             "try:\n    answer = s.recv(8)\nexcept ConnectionResetError:\n    answer = b''\n"
+             "try:\n"
+             "    s.sendall(b'GLYPHWELL 1 CAPTURE\\n')\n"
+             "    answer = s.recv(8)\n"
+             "except (BrokenPipeError, ConnectionResetError):  # closed before or after the line\n"
+             "    answer = b''\n"
              "print(repr(answer))\n", str(sockets[0])],
             capture_output=True, timeout=20)
         self.assertEqual((nobody.returncode, nobody.stdout.strip()), (0, b"b''"), nobody.stderr)
