@@ -40,13 +40,15 @@ readonly libdeflate_version=1.14-1
 readonly libisal_version=2.30.0-5
 readonly leptonica_version=1.82.0-3
 readonly tesseract_version=5.3.0-2
+readonly protobuf_version=3.21.12-3+deb12u1
+readonly opencv_version=4.6.0+dfsg-12
 # qtbase must match the installed qt6-base-dev: its moc, rcc and uic are the host tools.
 readonly qtbase_version=6.4.2+dfsg-10
 
 readonly packages="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 nasm dpkg-dev cmake ninja-build
     ccache pkg-config perl python3 openssl zip qt6-base-dev qt6-base-dev-tools libgtest-dev
-    xvfb xauth tesseract-ocr-chi-sim tesseract-ocr-eng xdotool xclip imagemagick python3-pil"
+    xvfb xauth protobuf-compiler python3-onnx tesseract-ocr-chi-sim tesseract-ocr-eng xdotool xclip imagemagick python3-pil"
 
 say() { printf '\n== %s\n' "$*"; }
 heavy() { nice -n 19 "$@"; }
@@ -220,6 +222,46 @@ build_tesseract() {
         -DLeptonica_DIR="$prefixes/lib/cmake/leptonica"
 }
 
+# protobuf serves OpenCV's ONNX importer only: the runtime library, static, without zlib.
+# Its compiler is the host's protoc of the same version (protobuf-compiler), which
+# regenerates OpenCV's ONNX message code for this runtime.
+build_protobuf() {
+    unpack_source protobuf "$protobuf_version" "$work/src"
+    cmake_library "$work/src" -Dprotobuf_BUILD_SHARED_LIBS=OFF -Dprotobuf_BUILD_TESTS=OFF \
+        -Dprotobuf_BUILD_PROTOC_BINARIES=OFF -Dprotobuf_BUILD_LIBPROTOC=OFF \
+        -Dprotobuf_WITH_ZLIB=OFF -Dprotobuf_BUILD_EXAMPLES=OFF
+}
+
+# OpenCV's core, imgproc and dnn for the built-in recogniser, static: they are linked into
+# the one engine module, which then carries only the code it calls. No image files, video,
+# windows, OpenCL or downloads; Debian's tarball has no 3rdparty/ folder, so zlib and
+# protobuf are the ones built above. parallel_for runs on posix threads (winpthreads, which
+# OpenCV checks for on Unix only, hence HAVE_PTHREAD); the processor baseline and dispatch
+# are OpenCV's defaults, as Debian's.
+build_opencv() {
+    unpack_source opencv "$opencv_version" "$work/src"
+    cmake_library "$work/src" -DBUILD_SHARED_LIBS=OFF -DBUILD_LIST=core,imgproc,dnn \
+        -DBUILD_TESTS=OFF -DBUILD_PERF_TESTS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF \
+        -DBUILD_opencv_apps=OFF -DBUILD_JAVA=OFF -DBUILD_opencv_python3=OFF \
+        -DBUILD_ZLIB=OFF -DBUILD_PROTOBUF=OFF -DWITH_PROTOBUF=ON -DPROTOBUF_UPDATE_FILES=ON \
+        -DProtobuf_PROTOC_EXECUTABLE=/usr/bin/protoc -DOPENCV_DOWNLOAD_TRIES_LIST= \
+        -DENABLE_PRECOMPILED_HEADERS=OFF -DOPENCV_GENERATE_PKGCONFIG=OFF \
+        -DINSTALL_CREATE_DISTRIB=OFF -DWITH_PTHREADS_PF=ON -DHAVE_PTHREAD=ON -DWITH_OPENMP=OFF -DWITH_TBB=OFF \
+        -DWITH_IPP=OFF -DWITH_ITT=OFF -DWITH_OPENCL=OFF -DWITH_EIGEN=OFF -DWITH_LAPACK=OFF \
+        -DWITH_CAROTENE=OFF -DWITH_ADE=OFF -DWITH_QUIRC=OFF -DWITH_FFMPEG=OFF \
+        -DWITH_GSTREAMER=OFF -DWITH_DSHOW=OFF -DWITH_MSMF=OFF -DWITH_WIN32UI=OFF \
+        -DWITH_DIRECTX=OFF -DWITH_OPENCL_D3D11_NV=OFF -DWITH_VTK=OFF -DWITH_QT=OFF \
+        -DWITH_GTK=OFF -DWITH_OPENGL=OFF -DWITH_JPEG=OFF -DWITH_PNG=OFF -DWITH_TIFF=OFF \
+        -DWITH_WEBP=OFF -DWITH_OPENJPEG=OFF -DWITH_JASPER=OFF -DWITH_OPENEXR=OFF \
+        -DWITH_IMGCODEC_HDR=OFF -DWITH_IMGCODEC_SUNRASTER=OFF -DWITH_IMGCODEC_PXM=OFF \
+        -DWITH_IMGCODEC_PFM=OFF -DWITH_1394=OFF -DWITH_VULKAN=OFF -DWITH_CUDA=OFF \
+        -DWITH_HALIDE=OFF -DWITH_OPENVINO=OFF -DWITH_WEBNN=OFF -DWITH_TIMVX=OFF \
+        -DWITH_GDAL=OFF -DWITH_GDCM=OFF -DWITH_GPHOTO2=OFF -DWITH_VA=OFF -DWITH_VA_INTEL=OFF \
+        -DWITH_MFX=OFF -DWITH_LIBREALSENSE=OFF -DWITH_OPENVX=OFF -DWITH_OBSENSOR=OFF \
+        -DWITH_UEYE=OFF -DWITH_XIMEA=OFF -DWITH_ARAVIS=OFF -DWITH_PVAPI=OFF \
+        -DWITH_TENGINE=OFF -DOPENCV_DNN_OPENCL=OFF -DOPENCV_DNN_CUDA=OFF
+}
+
 build_googletest() {
     # The sources of the installed libgtest-dev: the same GoogleTest as the Linux build.
     cmake_library /usr/src/googletest -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
@@ -311,8 +353,8 @@ build_libraries() {
     stage curl "$curl_version" openssl zlib
     stage libdeflate "$libdeflate_version"
     stage libisal "$libisal_version"
-    stage leptonica "$leptonica_version"
-    stage tesseract "$tesseract_version" leptonica
+    stage protobuf "$protobuf_version"
+    stage opencv "$opencv_version" zlib protobuf
     stage googletest "$(dpkg-query -W -f='${Version}' libgtest-dev)"
 }
 
@@ -372,12 +414,13 @@ package() {
     cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/" 2>/dev/null || rmdir "$folder/styles"
     copy_imported_dlls "$folder/glyphwell.exe" "$folder"
     copy_imported_dlls "$folder/platforms/qwindows.dll" "$folder"
-    # The Tesseract module is opened at the first local recognition, so it is no import.
-    cp "$root"/build-windows/*glyphwell_tesseract.dll "$folder/"
-    copy_imported_dlls "$folder"/*glyphwell_tesseract.dll "$folder"
-    # The built-in recogniser's language data, the files Debian's packages install.
-    mkdir -p "$folder/tessdata"
-    cp /usr/share/tesseract-ocr/5/tessdata/{chi_sim,eng}.traineddata "$folder/tessdata/"
+    # The built-in recogniser's module (OpenCV linked in) is opened at the first local
+    # recognition, so it is no import; its models, rewritten by the build, and their
+    # licence notice sit in models/ beside the program, where it looks first.
+    cp "$root"/build-windows/*glyphwell_ppocr.dll "$folder/"
+    copy_imported_dlls "$folder"/*glyphwell_ppocr.dll "$folder"
+    mkdir -p "$folder/models"
+    cp "$root"/build-windows/models/* "$folder/models/"
     find "$folder" -name '*.dll' -exec $triplet-strip --strip-unneeded {} +
     sed "s/@VERSION@/$version/" "$here/README-windows.txt" | sed 's/$/\r/' >"$folder/README.txt"
     (cd "$root/dist" && zip -qr9 "$name.zip" "$name")
