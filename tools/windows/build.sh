@@ -38,8 +38,6 @@ readonly openssl_version=3.0.17-1~deb12u2
 readonly curl_version=7.88.1-10+deb12u15
 readonly libdeflate_version=1.14-1
 readonly libisal_version=2.30.0-5
-readonly leptonica_version=1.82.0-3
-readonly tesseract_version=5.3.0-2
 readonly protobuf_version=3.21.12-3+deb12u1
 readonly opencv_version=4.6.0+dfsg-12
 # qtbase must match the installed qt6-base-dev: its moc, rcc and uic are the host tools.
@@ -48,7 +46,7 @@ readonly qtbase_version=6.4.2+dfsg-10
 readonly packages="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 nasm dpkg-dev cmake ninja-build
     ccache pkg-config perl python3 openssl zip qt6-base-dev qt6-base-dev-tools libgtest-dev
-    xvfb xauth protobuf-compiler python3-onnx tesseract-ocr-chi-sim tesseract-ocr-eng xdotool xclip imagemagick python3-pil"
+    xvfb xauth protobuf-compiler python3-onnx xdotool xclip imagemagick python3-pil"
 
 say() { printf '\n== %s\n' "$*"; }
 heavy() { nice -n 19 "$@"; }
@@ -197,29 +195,6 @@ build_curl() {
         -DCURL_USE_OPENSSL=ON -DCURL_USE_SCHANNEL=OFF -DCURL_ZLIB=ON -DUSE_LIBIDN2=OFF \
         -DUSE_NGHTTP2=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF -DCURL_DISABLE_LDAP=ON \
         -DENABLE_MANUAL=OFF -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none
-}
-
-# Leptonica and Tesseract serve the built-in recogniser, which hands Tesseract pictures in
-# memory: no image file library, no archive or download support, no training tools.
-# pkg-config sees only the cross-built libraries, so that nothing of Linux's is picked up.
-build_leptonica() {
-    unpack_source leptonlib "$leptonica_version" "$work/src"
-    export PKG_CONFIG_LIBDIR=$work/no-pkgconfig PKG_CONFIG_PATH=""
-    cmake_library "$work/src" -DBUILD_SHARED_LIBS=ON -DBUILD_PROG=OFF -DSW_BUILD=OFF \
-        -DCMAKE_DISABLE_FIND_PACKAGE_GIF=ON -DCMAKE_DISABLE_FIND_PACKAGE_JPEG=ON \
-        -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_TIFF=ON \
-        -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON
-}
-
-build_tesseract() {
-    unpack_source tesseract "$tesseract_version" "$work/src"
-    # Written for Windows' case-blind file names; mingw-w64's library is libws2_32.a.
-    sed -i 's/set(LIB_Ws2_32 Ws2_32)/set(LIB_Ws2_32 ws2_32)/' "$work/src/CMakeLists.txt"
-    export PKG_CONFIG_LIBDIR=$work/no-pkgconfig PKG_CONFIG_PATH=""
-    cmake_library "$work/src" -DBUILD_SHARED_LIBS=ON -DSW_BUILD=OFF -DOPENMP_BUILD=ON \
-        -DBUILD_TRAINING_TOOLS=OFF -DBUILD_TESTS=OFF -DDISABLE_ARCHIVE=ON -DDISABLE_CURL=ON \
-        -DGRAPHICS_DISABLED=ON -DINSTALL_CONFIGS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_TIFF=ON \
-        -DLeptonica_DIR="$prefixes/lib/cmake/leptonica"
 }
 
 # protobuf serves OpenCV's ONNX importer only: the runtime library, static, without zlib.
