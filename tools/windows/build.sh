@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds the 64-bit Windows program on Debian 12 and packs it:
-#   dist/Glyphwell-<version>-win64/ and dist/Glyphwell-<version>-win64.zip
+#   dist/Glyphwell-<version>-win64/, dist/Glyphwell-<version>-win64.zip and the installer
+#   dist/Glyphwell-<version>-win64-setup.exe (NSIS, tools/windows/installer.nsi)
 #
 # Debian packages no Qt and almost no libraries for mingw-w64, so this script cross-builds
 # them from Debian's own source packages (the versions pinned below) into a cache outside
@@ -46,7 +47,7 @@ readonly qtbase_version=6.4.2+dfsg-10
 readonly packages="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 nasm dpkg-dev cmake ninja-build
     ccache pkg-config perl python3 openssl zip qt6-base-dev qt6-base-dev-tools libgtest-dev
-    xvfb xauth protobuf-compiler python3-onnx xdotool xclip imagemagick python3-pil"
+    xvfb xauth protobuf-compiler python3-onnx nsis xdotool xclip imagemagick python3-pil"
 
 say() { printf '\n== %s\n' "$*"; }
 heavy() { nice -n 19 "$@"; }
@@ -402,6 +403,46 @@ package() {
     echo "dist/$name.zip: $(du -k "$root/dist/$name.zip" | cut -f1) KiB"
 }
 
+# write_installer_lists <folder> <files> <unfiles>: NSIS lines installing each file of the
+# packed folder in its place, and the lines removing exactly those files and folders again.
+write_installer_lists() {
+    local folder=$1 files=$2 unfiles=$3 file directory previous="" inside
+    : >"$files"
+    : >"$unfiles"
+    while IFS= read -r file; do
+        directory=$(dirname "$file")
+        if [ "$directory" != "$previous" ]; then
+            inside='$INSTDIR'
+            [ "$directory" != . ] && inside="$inside\\${directory//\//\\}"
+            printf 'SetOutPath "%s"\n' "$inside" >>"$files"
+            previous=$directory
+        fi
+        printf 'File "%s"\n' "$folder/$file" >>"$files"
+        printf 'Delete "%s"\n' "\$INSTDIR\\${file//\//\\}" >>"$unfiles"
+    done < <(cd "$folder" && find . -type f -printf '%P\n' | LC_ALL=C sort)
+    echo 'SetOutPath "$INSTDIR"' >>"$files"
+    # Deepest first, and only when empty.
+    while IFS= read -r directory; do
+        printf 'RMDir "%s"\n' "\$INSTDIR\\${directory//\//\\}" >>"$unfiles"
+    done < <(cd "$folder" && find . -mindepth 1 -type d -printf '%P\n' | LC_ALL=C sort -r)
+}
+
+# The installer (tools/windows/installer.nsi) of the packed folder, beside its zip.
+make_installer() {
+    local version name lists
+    version=$(program_version)
+    name=Glyphwell-$version-win64
+    say "Making dist/$name-setup.exe"
+    lists=$(mktemp -d)
+    write_installer_lists "$root/dist/$name" "$lists/files.nsh" "$lists/unfiles.nsh"
+    heavy makensis -V2 -NOCD -DVERSION="$version" -DDIST="$root/dist/$name" \
+        -DFILES="$lists/files.nsh" -DUNFILES="$lists/unfiles.nsh" \
+        -DICON="$root/app/resources/glyphwell.ico" -DOUTFILE="$root/dist/$name-setup.exe" \
+        "$here/installer.nsi"
+    rm -rf "$lists"
+    echo "dist/$name-setup.exe: $(du -k "$root/dist/$name-setup.exe" | cut -f1) KiB"
+}
+
 # Stops with status 2 on anything but the options of the usage line, before any work.
 check_arguments() {
     case "${1:-}" in
@@ -445,6 +486,7 @@ main() {
     build_libraries
     build_program
     package
+    make_installer
     echo "Windows build took $((SECONDS - started)) s"
     if [ "${1:-}" = "--test" ]; then
         "$here/test.sh"

@@ -5,7 +5,9 @@
 #      the HTTPS and client tests each start the Linux test service themselves;
 #   2. the end-to-end run: glyphwell.exe from dist/ captures a region of a known picture
 #      and recognises it against the Linux HTTPS test service, and reads a picture with the
-#      built-in recogniser (tests/windows/test_wine_end_to_end.py).
+#      built-in recogniser (tests/windows/test_wine_end_to_end.py);
+#   3. the installer dist/Glyphwell-<version>-win64-setup.exe, in a Wine prefix of its own:
+#      silent install, the installed program, silent uninstall (test_wine_installer.py).
 # Build first with tools/windows/build.sh (or run build.sh --test). Exits non-zero on any
 # failure; what Wine cannot judge is listed as skipped, with the reason.
 set -euo pipefail
@@ -69,6 +71,9 @@ QT_QPA_PLATFORM=windows ctest --test-dir "$build" -j2 --output-on-failure --time
 
 say "End to end under Wine: glyphwell.exe, a region capture and a recognition"
 (cd "$root/tests/windows" && /usr/bin/python3 -m unittest -v test_wine_end_to_end) || failed=1
+
+say "The installer under Wine: silent install, the installed program, silent uninstall"
+(cd "$root/tests/windows" && /usr/bin/python3 -m unittest -v test_wine_installer) || failed=1
 
 cat <<'EOF'
 
