@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/RecognisePictureFile.h"
+#include "app/SettingsCommands.h"
 #include "common/ErrorText.h"
 #include "common/FileMessages.h"
 #include "common/ProductSettings.h"
@@ -41,6 +42,8 @@ std::optional<CommandLineRequest> ParseCommandLine(std::span<const std::string_v
     CommandLineRequest request;
     bool recognize = false;
     bool kindGiven = false;
+    std::optional<CommandLineRequest::Action> settingsAction;  // --set-keys or --where
+    std::string_view settingsOption;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string_view argument = arguments[at];
         if (argument == "--help" || argument == "-h") {
@@ -57,6 +60,14 @@ std::optional<CommandLineRequest> ParseCommandLine(std::span<const std::string_v
             }
             request.picture = std::string(*value);
             recognize = true;
+        } else if (argument == "--set-keys" || argument == "--where") {
+            if (settingsAction) {
+                problem = std::string(settingsOption) + " goes alone";
+                return std::nullopt;
+            }
+            settingsAction = argument == "--where" ? CommandLineRequest::Action::Where
+                                                   : CommandLineRequest::Action::SetKeys;
+            settingsOption = argument;
         } else if (argument == "--verbose" || argument == "-v") {
             request.verbose = true;
         } else if (IsOption(argument, "--kind")) {
@@ -75,6 +86,14 @@ std::optional<CommandLineRequest> ParseCommandLine(std::span<const std::string_v
             problem = "unknown argument " + std::string(argument);
             return std::nullopt;
         }
+    }
+    if (settingsAction) {
+        if (recognize || kindGiven || request.verbose) {
+            problem = std::string(settingsOption) + " goes alone";
+            return std::nullopt;
+        }
+        request.action = *settingsAction;
+        return request;
     }
     if (!recognize) {
         problem = kindGiven         ? "--kind goes with --recognize"
@@ -95,20 +114,28 @@ std::string UsageText(std::string_view programName) {
     const std::string name(programName);
     return "Usage: " + name + "                       open the window\n" + "       " + name +
            " --recognize PICTURE [--kind N] [--verbose]\n" + "       " + name +
-           " --help | --version\n\n" +
+           " --set-keys | --where\n" + "       " + name + " --help | --version\n\n" +
            "  --recognize PICTURE  print the text lines of a JPEG, PNG, GIF or BMP file on\n"
            "                       standard output (UTF-8, one a line). With an AppID or a\n"
-           "                       token in the settings beside the program, the cloud\n"
+           "                       token in the settings files (see --where), the cloud\n"
            "                       service reads it; otherwise the built-in recogniser does\n"
            "                       and nothing is sent.\n"
            "  --kind N             the cloud service's recognition kind (default 0):\n" +
            kinds +
            "  --verbose, -v        name the engine that read the picture, and why, on\n"
            "                       standard error\n"
+           "  --set-keys           read the AppID and then the SecretKey from standard\n"
+           "                       input, one line each (asked for on a terminal, the\n"
+           "                       SecretKey not shown), save them into the Config.ini the\n"
+           "                       program reads (the SecretKey protected), forget the\n"
+           "                       cached token and print the file's path. An empty AppID\n"
+           "                       goes back to the built-in recogniser.\n"
+           "  --where              print the paths of the Config.ini and set.dat in use\n"
            "  --help               show this text\n"
            "  --version            show the version\n\n"
            "Exit status: 0 when the picture was read, 1 when it was not (the reason on\n"
-           "standard error), 2 for arguments that are not understood.\n";
+           "standard error), 2 for arguments that are not understood.\n"
+           "--set-keys and --where: 0 when done, 1 when not (the reason on standard error).\n";
 }
 
 int RunCommandLine(std::string_view programName, std::span<const std::string_view> arguments,
@@ -127,6 +154,10 @@ int RunCommandLine(std::string_view programName, std::span<const std::string_vie
         case CommandLineRequest::Action::Version:
             out << settings::ProductName << " " << settings::VersionText << "\n";
             return 0;
+        case CommandLineRequest::Action::SetKeys:
+            return SetKeysFromStandardInput(out, err, outTarget);
+        case CommandLineRequest::Action::Where:
+            return PrintSettingsPlace(out, err, outTarget);
         case CommandLineRequest::Action::Recognize:
             break;
     }

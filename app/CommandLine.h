@@ -12,7 +12,7 @@ namespace glyphwell {
 
 // What the arguments after the program's name ask for.
 struct CommandLineRequest {
-    enum class Action { Help, Version, Recognize };
+    enum class Action { Help, Version, Recognize, SetKeys, Where };
     Action action = Action::Help;
     std::string picture;   // for Recognize
     int kind = 0;          // the recognition kind, 0..3 as in the window's list

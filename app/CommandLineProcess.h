@@ -9,10 +9,10 @@ namespace glyphwell {
 // ANSI code page, which may not hold a file's name; the wide command line is read instead.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// Makes std::cout and std::cerr reach whoever started a run without a window. The Windows
-// program is a window program, started without a console: it joins the console of the
-// command prompt it was started from, in UTF-8, unless its output already goes to a file
-// or a pipe. Nothing to do elsewhere.
+// Makes std::cin, std::cout and std::cerr reach whoever started a run without a window.
+// The Windows program is a window program, started without a console: it joins the console
+// of the command prompt it was started from, in UTF-8, for each of them that does not
+// already come from or go to a file or a pipe. Nothing to do elsewhere.
 void UseCallersConsole();
 
 }  // namespace glyphwell

@@ -35,9 +35,10 @@ std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
 
 void UseCallersConsole() {
     // Redirected output (a file, a pipe) is already in place and keeps its bytes.
+    const bool inputRedirected = HasUsableHandle(STD_INPUT_HANDLE);
     const bool outputRedirected = HasUsableHandle(STD_OUTPUT_HANDLE);
     const bool errorsRedirected = HasUsableHandle(STD_ERROR_HANDLE);
-    if (outputRedirected && errorsRedirected) {
+    if (inputRedirected && outputRedirected && errorsRedirected) {
         return;
     }
     if (!::AttachConsole(ATTACH_PARENT_PROCESS)) {
@@ -49,6 +50,9 @@ void UseCallersConsole() {
     }
     if (!errorsRedirected) {
         std::freopen("CONOUT$", "w", stderr);
+    }
+    if (!inputRedirected) {
+        std::freopen("CONIN$", "r", stdin);  // --set-keys asks on the console
     }
 }
 

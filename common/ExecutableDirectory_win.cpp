@@ -6,16 +6,23 @@
 
 namespace glyphwell {
 
-std::filesystem::path ExecutableDirectory() {
+std::filesystem::path ExecutableFile() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
         const DWORD length =
             ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            return {};
+        }
         if (length < buffer.size()) {
-            return std::filesystem::path(std::wstring(buffer.data(), length)).parent_path();
+            return std::filesystem::path(std::wstring(buffer.data(), length));
         }
         buffer.resize(buffer.size() * 2);  // cut off: try a larger buffer
     }
+}
+
+std::filesystem::path ExecutableDirectory() {
+    return ExecutableFile().parent_path();
 }
 
 }  // namespace glyphwell

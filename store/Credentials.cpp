@@ -1,15 +1,16 @@
 #include "store/Credentials.h"
 
 #include "common/Errors.h"
-#include "common/ExecutableDirectory.h"
 #include "common/FileMessages.h"
 #include "store/DataProtection.h"
+#include "store/FileAccess.h"
 #include "store/ProfileStrings.h"
+#include "store/SettingsPlace.h"
 
 namespace glyphwell {
 
 std::filesystem::path SettingsFilePath() {
-    return ExecutableDirectory() / "Config.ini";
+    return SettingsPlaceOfThisRun().settingsFile;
 }
 
 Credentials LoadCredentials(const std::filesystem::path& settingsFile) {
@@ -32,6 +33,11 @@ void RequireReadableSecretKey(std::string_view secretKey,
 }
 
 void SaveCredentials(const std::filesystem::path& settingsFile, const Credentials& credentials) {
+    try {
+        CreateFolderFor(settingsFile);
+    } catch (const Error&) {
+        throw Error(UnableToWriteMessage(settingsFile));
+    }
     WriteProfileString(settingsFile, SettingsSection, AppIdKey, credentials.appId);
     WriteProfileString(settingsFile, SettingsSection, SecretKeyKey,
                        ProtectValue(credentials.secretKey));

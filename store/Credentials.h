@@ -11,7 +11,8 @@ inline constexpr std::string_view SettingsSection = "参数";
 inline constexpr std::string_view AppIdKey = "AppID";
 inline constexpr std::string_view SecretKeyKey = "SecretKey";
 
-// Config.ini beside the executable.
+// The Config.ini of this run (store/SettingsPlace.h: beside the executable, or in the user's
+// settings folder for an installed program). Throws Error when there is no place for it.
 std::filesystem::path SettingsFilePath();
 
 struct Credentials {
@@ -31,8 +32,8 @@ void RequireReadableSecretKey(std::string_view secretKey,
                               const std::filesystem::path& settingsFile);
 
 // Writes the API key, then the protected secret key (an empty one stays empty), each to
-// the file at once. Error("Unable to write to <file>") from the first write leaves the
-// second undone.
+// the file at once; a missing folder is made first (FileAccess.h CreateFolderFor).
+// Error("Unable to write to <file>") from the first write leaves the second undone.
 void SaveCredentials(const std::filesystem::path& settingsFile, const Credentials& credentials);
 
 }  // namespace glyphwell

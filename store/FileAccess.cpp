@@ -26,6 +26,20 @@ std::string SettingsFileReadMessage(const std::filesystem::path& file,
 
 }  // namespace
 
+std::vector<std::filesystem::path> MissingFoldersOf(const std::filesystem::path& file) {
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path at = file.parent_path(); !at.empty() && at != at.parent_path();
+         at = at.parent_path()) {
+        std::error_code error;
+        if (std::filesystem::symlink_status(at, error).type() !=
+            std::filesystem::file_type::not_found) {
+            break;
+        }
+        missing.insert(missing.begin(), at);
+    }
+    return missing;
+}
+
 std::string ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes) {
     const std::vector<std::uint8_t> bytes =
         ReadBoundedFile(file, maxBytes, FileSharing::OthersMayRead, SettingsFileReadMessage);

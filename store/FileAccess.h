@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/FileMessages.h"
 
@@ -25,5 +26,15 @@ std::string ReadFileBytes(const std::filesystem::path& file, std::size_t maxByte
 // that never ended (the process killed meanwhile) are removed first. Error(
 // CannotCreateFileMessage) naming the target file on any failure.
 void ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes);
+
+// Creates the file's folder when it is missing, with every missing folder above it: private
+// to the user (0700 here), as the user's settings folders are. A folder that is there (or
+// anything else in its place, which the write then refuses) is left alone. Error(
+// CannotCreateFileMessage) naming the file when a folder cannot be made.
+void CreateFolderFor(const std::filesystem::path& file);
+
+// The file's folder and those above it that do not exist, the outermost first: what
+// CreateFolderFor makes, in that order.
+std::vector<std::filesystem::path> MissingFoldersOf(const std::filesystem::path& file);
 
 }  // namespace glyphwell

@@ -58,6 +58,18 @@ void RemoveStrayTemporaryFiles(const std::filesystem::path& folder, const std::s
 
 }  // namespace
 
+void CreateFolderFor(const std::filesystem::path& file) {
+    for (const std::filesystem::path& folder : MissingFoldersOf(file)) {
+        if (::mkdir(folder.c_str(), 0700) != 0) {
+            if (errno == EEXIST) {
+                continue;  // made meanwhile by another program
+            }
+            ThrowCannotCreate(file, errno);
+        }
+        ::chmod(folder.c_str(), 0700);  // whatever the umask took away from the owner
+    }
+}
+
 std::string SystemErrorText(int code) {
     char buffer[256] = {};
     // GNU strerror_r returns the text, which need not be in the buffer.

@@ -31,6 +31,18 @@ struct LocalFreer {
 
 }  // namespace
 
+void CreateFolderFor(const std::filesystem::path& file) {
+    for (const std::filesystem::path& folder : MissingFoldersOf(file)) {
+        // The user's own profile folders carry the user's permissions; these inherit them.
+        if (!::CreateDirectoryW(folder.c_str(), nullptr)) {
+            const DWORD code = ::GetLastError();
+            if (code != ERROR_ALREADY_EXISTS) {
+                ThrowCannotCreate(file, code);
+            }
+        }
+    }
+}
+
 std::string SystemErrorText(int code) {
     wchar_t* buffer = nullptr;
     const DWORD length = ::FormatMessageW(

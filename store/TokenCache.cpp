@@ -1,25 +1,37 @@
 #include "store/TokenCache.h"
 
 #include "common/ErrorText.h"
-#include "common/ExecutableDirectory.h"
 #include "common/FileMessages.h"
 #include "store/DataProtection.h"
 #include "store/FileAccess.h"
 #include "store/IntegerText.h"
+#include "store/SettingsPlace.h"
 #include "store/TextDecoding.h"
 #include "store/TokenCacheFormat.h"
 
 namespace glyphwell {
 
 std::filesystem::path TokenCachePath() {
-    return ExecutableDirectory() / "set.dat";
+    return SettingsPlaceOfThisRun().tokenCacheFile;
 }
 
 void SaveTokenCache(const std::filesystem::path& file, std::string_view token,
                     std::int64_t expiry) {
     // Protected values are base64 and the time is digits: the text is ASCII, the same bytes
     // in every ANSI code page.
-    ReplaceFileContents(file, TokenCacheText(ProtectValue(token), expiry));
+    const std::string text = TokenCacheText(ProtectValue(token), expiry);
+    CreateFolderFor(file);
+    ReplaceFileContents(file, text);
+}
+
+void ForgetCachedToken(const std::filesystem::path& file, std::int64_t now) {
+    // A folder in its place holds no token either (ReadTokenCache reads it as missing).
+    std::error_code error;
+    const auto type = std::filesystem::status(file, error).type();
+    if (type != std::filesystem::file_type::not_found &&
+        type != std::filesystem::file_type::directory) {
+        SaveTokenCache(file, {}, now);
+    }
 }
 
 std::optional<std::string> ReadTokenCache(const std::filesystem::path& file, std::int64_t now) {

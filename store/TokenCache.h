@@ -12,14 +12,20 @@ namespace glyphwell {
 // The largest set.dat that is read: a real one holds two short lines.
 inline constexpr std::size_t MaxTokenCacheBytes = std::size_t{64} << 10;
 
-// set.dat beside the executable.
+// The set.dat of this run (store/SettingsPlace.h: beside the executable, or in the user's
+// cache folder for an installed program). Throws Error when there is no place for it.
 std::filesystem::path TokenCachePath();
 
 // Rewrites the token cache with the token (protected; no token line when it is empty) and
 // its expiry, a local second count. The old file stays whole when the write fails:
 // Error("Cannot create file "<file>". <reason>"). A protection failure throws before the
-// file is touched.
+// file is touched; a missing folder is made first (FileAccess.h CreateFolderFor).
 void SaveTokenCache(const std::filesystem::path& file, std::string_view token, std::int64_t expiry);
+
+// Forgets the cached token as a refused one is forgotten: an existing cache is rewritten with
+// no token and the time `now`, so that no start takes a token from it; a missing one (or a
+// folder in its place) stays as it is. SaveTokenCache's errors.
+void ForgetCachedToken(const std::filesystem::path& file, std::int64_t now);
 
 // The token of the cache when now is before its time: the clear token, or the empty text
 // when the file has no token line or a protected token this account can no longer read

@@ -92,7 +92,31 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"PrefixIsNotTheOption",
                   {"--recognizer=a"},
                   std::nullopt,
-                  "unknown argument --recognizer=a"}));
+                  "unknown argument --recognizer=a"},
+        ParseCase{"SetKeys", {"--set-keys"}, CommandLineRequest{Action::SetKeys, {}, 0}, ""},
+        ParseCase{"Where", {"--where"}, CommandLineRequest{Action::Where, {}, 0}, ""},
+        ParseCase{"HelpWinsOverSetKeys",
+                  {"--set-keys", "--help"},
+                  CommandLineRequest{Action::Help, {}, 0},
+                  ""},
+        ParseCase{"SetKeysWithAPicture",
+                  {"--set-keys", "--recognize", "a.png"},
+                  std::nullopt,
+                  "--set-keys goes alone"},
+        ParseCase{"WhereWithVerbose", {"-v", "--where"}, std::nullopt, "--where goes alone"},
+        ParseCase{"WhereWithKind", {"--where", "--kind", "1"}, std::nullopt, "--where goes alone"},
+        ParseCase{
+            "SetKeysAndWhere", {"--set-keys", "--where"}, std::nullopt, "--set-keys goes alone"},
+        ParseCase{
+            "SetKeysTwice", {"--set-keys", "--set-keys"}, std::nullopt, "--set-keys goes alone"},
+        ParseCase{"SetKeysTakesNoValue",
+                  {"--set-keys=abc"},
+                  std::nullopt,
+                  "unknown argument --set-keys=abc"},
+        ParseCase{"KeysAreNeverArguments",
+                  {"--set-keys", "Ab3dEf6hIj9kLm2nOp5qRs8t"},
+                  std::nullopt,
+                  "unknown argument Ab3dEf6hIj9kLm2nOp5qRs8t"}));
 
 TEST(CommandLine, HelpAndVersionGoToStdoutRefusalsToStderr) {
     std::ostringstream out;
@@ -102,6 +126,10 @@ TEST(CommandLine, HelpAndVersionGoToStdoutRefusalsToStderr) {
     EXPECT_NE(out.str().find("glyphwell --recognize PICTURE [--kind N] [--verbose]"),
               std::string::npos);
     EXPECT_NE(out.str().find("3  手写文字识别"), std::string::npos);
+    EXPECT_NE(out.str().find("glyphwell --set-keys | --where\n"), std::string::npos);
+    EXPECT_NE(out.str().find("  --where              print the paths of the Config.ini and "
+                             "set.dat in use\n"),
+              std::string::npos);
     EXPECT_EQ(err.str(), "");
 
     out.str("");

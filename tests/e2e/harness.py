@@ -213,8 +213,12 @@ class Program:
         # A value of None in extra_env removes the variable.
         return {key: value for key, value in environment.items() if value is not None}
 
+    def command(self):
+        """What starts the program: its copy. A test may start it another way."""
+        return [str(self.binary)]
+
     def start(self, wait=True):
-        self.process = subprocess.Popen([str(self.binary)], env=self.env(), cwd=self.folder,
+        self.process = subprocess.Popen(self.command(), env=self.env(), cwd=self.folder,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         if wait:
             self.main_window()
@@ -222,7 +226,7 @@ class Program:
 
     def start_second(self, timeout=20):
         """Starts another instance in the same session and returns its exit code."""
-        return subprocess.run([str(self.binary)], env=self.env(), cwd=self.folder,
+        return subprocess.run(self.command(), env=self.env(), cwd=self.folder,
                               capture_output=True, timeout=timeout).returncode
 
     def windows(self, name_pattern):

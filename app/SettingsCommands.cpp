@@ -1,0 +1,81 @@
+#include "app/SettingsCommands.h"
+
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "app/StandardInput.h"
+#include "common/ErrorText.h"
+#include "common/FileMessages.h"
+#include "store/Credentials.h"
+#include "store/LocalClock.h"
+#include "store/TokenCache.h"
+
+namespace glyphwell {
+namespace {
+
+// The prompts on the terminal (standard error, so that standard output holds only the
+// path), the SecretKey typed unseen.
+class TerminalPrompts final : public KeyPrompts {
+public:
+    explicit TerminalPrompts(std::ostream& terminal) : terminal_(terminal) {}
+
+    void Ask(std::string_view prompt) override { terminal_ << prompt << std::flush; }
+    void HideTyping() override { ShowStandardInputTyping(false); }
+    void ShowTyping() override {
+        ShowStandardInputTyping(true);
+        terminal_ << "\n" << std::flush;  // the line end the hidden Enter did not show
+    }
+
+private:
+    std::ostream& terminal_;
+};
+
+int Failed(std::ostream& err) {
+    if (const std::optional<std::string> text = ErrorReportText(std::current_exception())) {
+        err << *text << "\n";
+    }
+    return 1;
+}
+
+}  // namespace
+
+int SetKeys(std::istream& in, KeyPrompts* prompts, std::ostream& out, std::ostream& err,
+            OutputTarget outTarget) {
+    try {
+        // The place first: without one, nobody is asked for a secret.
+        const std::filesystem::path settingsFile = SettingsFilePath();
+        const std::filesystem::path tokenCache = TokenCachePath();
+        SaveCredentials(settingsFile, ReadKeys(in, prompts));
+        ForgetCachedToken(tokenCache, LocalSecondsNow());
+        out << TextForOutput(PathUtf8(settingsFile), outTarget) << "\n";
+        out.flush();
+        return out ? 0 : 1;
+    } catch (...) {
+        return Failed(err);
+    }
+}
+
+int SetKeysFromStandardInput(std::ostream& out, std::ostream& err, OutputTarget outTarget) {
+    if (!StandardInputIsTerminal()) {
+        return SetKeys(std::cin, nullptr, out, err, outTarget);
+    }
+    TerminalPrompts prompts(err);
+    return SetKeys(std::cin, &prompts, out, err, outTarget);
+}
+
+int PrintSettingsPlace(std::ostream& out, std::ostream& err, OutputTarget outTarget) {
+    try {
+        const std::filesystem::path settingsFile = SettingsFilePath();
+        const std::filesystem::path tokenCache = TokenCachePath();
+        out << TextForOutput(PathUtf8(settingsFile), outTarget) << "\n"
+            << TextForOutput(PathUtf8(tokenCache), outTarget) << "\n";
+        out.flush();
+        return out ? 0 : 1;
+    } catch (...) {
+        return Failed(err);
+    }
+}
+
+}  // namespace glyphwell
