@@ -1,9 +1,11 @@
-"""The Windows installer under Wine, in a Wine prefix of its own: a silent install into
-Program Files with its Start-menu entry, its marker and its Apps & features entry; the
-installed glyphwell.exe answering --version, recognising a picture with the built-in
-recogniser and keeping keys set by --set-keys in %APPDATA%\\Glyphwell\\; then a silent
-uninstall through the registered QuietUninstallString, which removes the program and its
-registration and leaves the user's settings.
+"""The Windows installer under Wine, each case in a Wine prefix of its own. Per machine: a
+silent install into Program Files with its Start-menu entry, its marker and its Apps &
+features entry in HKLM; the installed glyphwell.exe answering --version, recognising a
+picture with the built-in recogniser and keeping keys set by --set-keys in
+%APPDATA%\\Glyphwell\\; then a silent uninstall through the registered QuietUninstallString,
+which removes the program and its registration and leaves the user's settings. Per user
+(/CurrentUser, what someone who is no administrator gets): the same into the user's own
+programs folder, registered in HKCU.
 
 Run by tools/windows/test.sh after tools/windows/build.sh has made
 dist/Glyphwell-<version>-win64-setup.exe.
@@ -25,7 +27,8 @@ from fixtures import API_KEY, CAPTURE_LINES, SECRET_KEY, accuracy, render  # noq
 from harness import wait_until  # noqa: E402
 
 WINE_RUN = ROOT / "tools" / "windows" / "wine-run.sh"
-UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Glyphwell"
+UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Glyphwell"
+START_MENU = Path("Microsoft/Windows/Start Menu/Programs")
 REGISTERED_VALUES = ("DisplayName", "DisplayVersion", "Publisher", "UninstallString",
                      "QuietUninstallString", "InstallLocation", "EstimatedSize")
 
@@ -47,35 +50,35 @@ def windows_path(path):
 
 
 class WineInstaller(unittest.TestCase):
-    """One installation, checked step by step in order: each step needs the one before."""
+    """Each case in a Wine prefix of its own; inside a case each step needs the one before."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.setup = installer()
-        cls.folder = Path(tempfile.mkdtemp(prefix="glyphwell-wine-setup-"))
-        cls.prefix = cls.folder / "wineprefix"
-        cls.environment = {key: value for key, value in os.environ.items()
-                           if key != "GLYPHWELL_SERVICE_HOST"}
-        cls.environment["GLYPHWELL_WINEPREFIX"] = str(cls.prefix)
-        cls.environment["WINEPREFIX"] = str(cls.prefix)
-        cls.drive = cls.prefix / "drive_c"
+    def setUp(self):
+        self.setup = installer()
+        self.folder = Path(tempfile.mkdtemp(prefix="glyphwell-wine-setup-"))
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.prefix = self.folder / "wineprefix"
+        self.environment = {key: value for key, value in os.environ.items()
+                            if key != "GLYPHWELL_SERVICE_HOST"}
+        self.environment["GLYPHWELL_WINEPREFIX"] = str(self.prefix)
+        self.environment["WINEPREFIX"] = str(self.prefix)
+        self.addCleanup(self.end_wine_server)
+        self.drive = self.prefix / "drive_c"
+        self.wine("cmd", "/c", "exit")  # the prefix made, with its user's folders
 
-    @classmethod
-    def tearDownClass(cls):
+    def end_wine_server(self):
         # The prefix's own Wine server: ended, and waited for (-w) before its folder goes.
         for argument in ("-k", "-w"):
-            subprocess.run(["wineserver", argument], env=cls.environment, timeout=60,
+            subprocess.run(["wineserver", argument], env=self.environment, timeout=60,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-        shutil.rmtree(cls.folder, True)
 
     def wine(self, *arguments, stdin=None, timeout=300):
         return subprocess.run([str(WINE_RUN), "--prefixes", "-", *arguments], env=self.environment,
                               input=stdin, capture_output=True, timeout=timeout)
 
-    def registered(self):
-        """The values of the uninstall key, or None when there is no such key."""
-        result = subprocess.run(["wine", "reg", "query", UNINSTALL_KEY], env=self.environment,
-                                capture_output=True, timeout=60)
+    def registered(self, root):
+        """The values of the uninstall key under HKLM or HKCU, or None when there is none."""
+        result = subprocess.run(["wine", "reg", "query", f"{root}\\{UNINSTALL_KEY}"],
+                                env=self.environment, capture_output=True, timeout=60)
         if result.returncode != 0:
             return None
         values = {}
@@ -85,33 +88,59 @@ class WineInstaller(unittest.TestCase):
                 values[parts[0]] = parts[2]
         return values
 
-    def user_folder(self):
-        users = sorted((self.drive / "users").glob("*/AppData/Roaming"))
-        users = [folder for folder in users if folder.parts[-3] != "Public"]
+    def user_folder(self, name):
+        """The user's AppData folder of that name (Roaming, Local)."""
+        users = [folder for folder in sorted((self.drive / "users").glob(f"*/AppData/{name}"))
+                 if folder.parts[-3] != "Public"]
         self.assertEqual(len(users), 1, users)
-        return users[0] / "Glyphwell"
+        return users[0]
 
-    def test_install_run_and_uninstall(self):
-        result = self.wine(str(self.setup), "/S")
+    def install(self, *arguments, program_folder, root, shortcut):
+        """Installs silently and checks the files, the marker, the Start-menu entry and the
+        uninstall key; gives the key's values."""
+        result = self.wine(str(self.setup), *arguments, "/S")
         self.assertEqual(result.returncode, 0, result.stderr.decode("utf-8", "replace"))
-        program_folder = self.drive / "Program Files" / "Glyphwell"
-        program = program_folder / "glyphwell.exe"
-        self.assertTrue(program.exists(), sorted(p.name for p in self.drive.glob("Program Files/*")))
+        self.assertTrue((program_folder / "glyphwell.exe").exists(),
+                        sorted(p.name for p in program_folder.parent.glob("*")))
         self.assertTrue((program_folder / "Glyphwell.installed").exists())
         self.assertTrue((program_folder / "models" / "ch_PP-OCRv4_rec_infer.onnx").exists())
         self.assertTrue((program_folder / "models" / "NOTICE-PaddleOCR.txt").exists())
-        shortcut = self.drive / "ProgramData/Microsoft/Windows/Start Menu/Programs/Glyphwell.lnk"
-        self.assertTrue(shortcut.exists())
+        self.assertTrue(shortcut.exists(), shortcut)
 
-        values = self.registered()
-        self.assertIsNotNone(values, "no uninstall key in HKLM")
+        values = self.registered(root)
+        self.assertIsNotNone(values, f"no uninstall key in {root}")
         for name in REGISTERED_VALUES:
             self.assertIn(name, values)
         self.assertEqual(values["DisplayName"], "Glyphwell")
         self.assertEqual(values["DisplayVersion"], project_version())
-        self.assertEqual(values["InstallLocation"], r"C:\Program Files\Glyphwell")
+        self.assertEqual(Path(windows_to_linux(self.drive, values["InstallLocation"])),
+                         program_folder)
         self.assertGreater(int(values["EstimatedSize"], 16), 10 * 1024)  # KiB
         self.assertIn("/S", values["QuietUninstallString"])
+        return values
+
+    def uninstall(self, values, *, program_folder, root, shortcut):
+        """Uninstalls through the registered QuietUninstallString and checks that the
+        program, its entry and its key are gone."""
+        quiet = values["QuietUninstallString"]
+        uninstall = shlex.split(quiet.replace("\\", "/"))
+        self.assertEqual(Path(windows_to_linux(self.drive, uninstall[0])),
+                         program_folder / "uninstall.exe", quiet)
+        result = self.wine(uninstall[0].replace("/", "\\"), *uninstall[1:])
+        self.assertEqual(result.returncode, 0, result.stderr.decode("utf-8", "replace"))
+        # The uninstaller runs on from a copy of itself, so that it can delete its own file.
+        wait_until(lambda: not program_folder.exists(), 120, interval=0.5,
+                   what="the program folder to be removed")
+        self.assertFalse(shortcut.exists())
+        wait_until(lambda: self.registered(root) is None, 60, interval=0.5,
+                   what="the uninstall key to be removed")
+
+    def test_per_machine_install_run_and_uninstall(self):
+        program_folder = self.drive / "Program Files" / "Glyphwell"
+        program = program_folder / "glyphwell.exe"
+        where = dict(program_folder=program_folder, root="HKLM",
+                     shortcut=self.drive / "ProgramData" / START_MENU / "Glyphwell.lnk")
+        values = self.install(**where)
 
         with self.subTest("--version"):
             result = self.wine(str(program), "--version", timeout=120)
@@ -127,7 +156,7 @@ class WineInstaller(unittest.TestCase):
             self.assertEqual(len(lines), len(CAPTURE_LINES), lines)
             self.assertGreaterEqual(accuracy(lines, CAPTURE_LINES), 0.95, lines)
 
-        settings = self.user_folder()
+        settings = self.user_folder("Roaming") / "Glyphwell"
         with self.subTest("--set-keys"):
             usage = self.wine(str(program), "--help", timeout=120).stdout.decode("utf-8", "replace")
             if "--set-keys" not in usage:
@@ -147,22 +176,29 @@ class WineInstaller(unittest.TestCase):
         # The user's settings, which the uninstaller must leave, whether or not --set-keys
         # wrote them.
         settings.mkdir(parents=True, exist_ok=True)
-        kept = settings / "set.dat"
-        kept.write_bytes(b"token=kept\r\ntime=0\r\n")
+        (settings / "set.dat").write_bytes(b"token=kept\r\ntime=0\r\n")
+        kept = {file.name: file.read_bytes() for file in settings.iterdir()}
+        self.uninstall(values, **where)
+        self.assertEqual({file.name: file.read_bytes() for file in settings.iterdir()}, kept)
 
-        quiet = values["QuietUninstallString"]
-        uninstall = shlex.split(quiet.replace("\\", "/"))
-        self.assertEqual(uninstall[0], "C:/Program Files/Glyphwell/uninstall.exe", quiet)
-        result = self.wine(uninstall[0].replace("/", "\\"), *uninstall[1:])
-        self.assertEqual(result.returncode, 0, result.stderr.decode("utf-8", "replace"))
-        # The uninstaller runs on from a copy of itself, so that it can delete its own file.
-        wait_until(lambda: not program_folder.exists(), 120, interval=0.5,
-                   what="the program folder to be removed")
-        self.assertFalse(shortcut.exists())
-        wait_until(lambda: self.registered() is None, 60, interval=0.5,
-                   what="the uninstall key to be removed")
-        self.assertTrue(kept.exists())
-        self.assertEqual(kept.read_bytes(), b"token=kept\r\ntime=0\r\n")
+    def test_per_user_install_and_uninstall(self):
+        # /CurrentUser: what a user who is no administrator gets (under Wine everyone is one).
+        program_folder = self.user_folder("Local") / "Programs" / "Glyphwell"
+        where = dict(program_folder=program_folder, root="HKCU",
+                     shortcut=self.user_folder("Roaming") / START_MENU / "Glyphwell.lnk")
+        values = self.install("/CurrentUser", **where)
+        self.assertIsNone(self.registered("HKLM"))
+        self.assertFalse((self.drive / "Program Files" / "Glyphwell").exists())
+        result = self.wine(str(program_folder / "glyphwell.exe"), "--version", timeout=120)
+        self.assertEqual(result.returncode, 0)
+        self.uninstall(values, **where)
+
+
+def windows_to_linux(drive, path):
+    """C:\\x\\y (or C:/x/y) in the Wine prefix whose drive_c is `drive`."""
+    path = path.strip('"').replace("\\", "/")
+    assert path[:3].upper() == "C:/", path
+    return str(drive / path[3:])
 
 
 if __name__ == "__main__":
