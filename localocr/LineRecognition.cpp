@@ -5,6 +5,8 @@
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
+#include "localocr/OnnxModel.h"
+
 namespace glyphwell {
 namespace {
 
@@ -64,8 +66,7 @@ cv::Mat RecognitionBlob(const cv::Mat& line) {
     return cv::dnn::blobFromImage(values);
 }
 
-LineRecogniser::LineRecogniser(const std::filesystem::path& model)
-    : net_(cv::dnn::readNetFromONNX(model.string())) {}
+LineRecogniser::LineRecogniser(const std::filesystem::path& model) : net_(ReadOnnxModel(model)) {}
 
 cv::Mat LineRecogniser::ClassScores(const cv::Mat& blob) {
     net_.setInput(blob);

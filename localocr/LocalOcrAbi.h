@@ -2,8 +2,7 @@
 
 // The one entry point of the engine module, in C terms: the program opens the module at the
 // first local recognition instead of linking the engine's libraries, which would load with
-// every start. On Linux the module is glyphwell_ppocr (PP-OCRv4 on OpenCV's DNN module), on
-// Windows still glyphwell_tesseract (Tesseract 5).
+// every start. The module is glyphwell_ppocr (PP-OCRv4 on OpenCV's DNN module).
 #include <stddef.h>
 #include <stdint.h>
 
@@ -14,11 +13,10 @@ struct GlyphwellOcrRequest {
     int32_t width;
     int32_t height;
     int32_t bytesPerLine;
-    // 1: 8-bit grey, dark text on a light background (Tesseract's preparation);
-    // 3: B, G, R as the picture shows them (the PP-OCR models).
+    // 1: 8-bit grey; 3: B, G, R as the picture shows them.
     int32_t bytesPerPixel;
-    const char* dataFolder;  // the engine's data, UTF-8: .traineddata files, or the models
-    const char* languages;   // Tesseract's "chi_sim+eng"; the PP-OCR models need none ("")
+    const char* dataFolder;  // the folder of the engine's models, UTF-8
+    const char* languages;   // unused: the models know their languages (""); kept for the layout
     int32_t deadlineMilliseconds;
 };
 
@@ -31,7 +29,7 @@ enum GlyphwellOcrStatus {
     GlyphwellOcrFailed = 1,
 };
 
-// Recognises the picture with the engine for `dataFolder` and `languages`, which the module
+// Recognises the picture with the engine for `dataFolder`, which the module
 // starts at its first call and keeps; calls are serialised. Hands the text or the message
 // to `sink` exactly once and returns the status. Never throws.
 typedef int (*GlyphwellOcrRecognizeFunction)(const GlyphwellOcrRequest* request,

@@ -2,19 +2,9 @@
 
 namespace glyphwell {
 
-std::string MissingLanguageDataMessage(std::string_view file, std::string_view package) {
-    return "本地识别缺少语言数据 " + std::string(file) + "，请安装软件包 " + std::string(package) +
-           "。";
-}
-
 std::string EngineNotLoadedMessage(std::string_view reason, std::string_view package) {
     return "无法加载本地识别引擎（" + std::string(reason) + "），请安装软件包 " +
            std::string(package) + "。";
-}
-
-std::string EngineNotStartedMessage(std::string_view dataFolder) {
-    return "本地识别引擎无法读取语言数据（" + std::string(dataFolder) +
-           "），请重新安装软件包 tesseract-ocr-chi-sim 和 tesseract-ocr-eng。";
 }
 
 std::string MissingModelFileMessage(std::string_view file) {

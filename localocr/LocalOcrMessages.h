@@ -10,15 +10,9 @@ inline constexpr std::string_view LocalEngineFailedMessage = "本地识别失败
 inline constexpr std::string_view LocalEngineTimeoutMessage =
     "本地识别超时，请截取较小的区域再试。";
 
-// "本地识别缺少语言数据 <file>，请安装软件包 <package>。"
-std::string MissingLanguageDataMessage(std::string_view file, std::string_view package);
-
 // The module could not be opened (not installed, or the library beneath it missing):
 // "无法加载本地识别引擎（<reason>），请安装软件包 <package>。"
 std::string EngineNotLoadedMessage(std::string_view reason, std::string_view package);
-
-// Tesseract refused the language data in the folder.
-std::string EngineNotStartedMessage(std::string_view dataFolder);
 
 // A model file of the built-in recogniser is missing; the fetch script and a build bring it.
 std::string MissingModelFileMessage(std::string_view file);

@@ -53,7 +53,7 @@ std::vector<std::string> LocalRecognizer::Recognise(const PreviewBitmap& picture
                                       input.bytesPerLine,
                                       input.bytesPerPixel,
                                       input.dataFolder.c_str(),
-                                      input.languages.c_str(),
+                                      "",
                                       static_cast<std::int32_t>(LocalRecognitionDeadline.count())};
     SinkResult result;
     if (engine(&request, &Collect, &result) != GlyphwellOcrRecognised) {

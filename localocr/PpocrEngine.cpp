@@ -26,12 +26,18 @@ std::filesystem::path ModelPath(const std::filesystem::path& folder, std::string
     return folder / file;
 }
 
+// The folder in the message in UTF-8, whatever the system's code page.
+std::string FolderText(const std::filesystem::path& folder) {
+    const std::u8string text = std::filesystem::path(folder).make_preferred().u8string();
+    return std::string(text.begin(), text.end());
+}
+
 template <typename Make>
 auto ReadModel(const std::filesystem::path& folder, Make make) {
     try {
         return make();
     } catch (const cv::Exception&) {
-        throw EngineFailure{ModelsNotReadMessage(folder.string())};
+        throw EngineFailure{ModelsNotReadMessage(FolderText(folder))};
     }
 }
 
@@ -73,7 +79,7 @@ PpocrEngine::PpocrEngine(const std::filesystem::path& folder)
     }
     classes_ = LoadRecognitionClasses(ModelPath(folder, DictionaryFile));
     if (classes_.empty()) {
-        throw EngineFailure{ModelsNotReadMessage(folder.string())};
+        throw EngineFailure{ModelsNotReadMessage(FolderText(folder))};
     }
 }
 

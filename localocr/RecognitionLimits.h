@@ -8,9 +8,8 @@ namespace glyphwell {
 // with the area, and no screen holds more (50 million pixels).
 inline constexpr std::int64_t MaxRecognitionPixels = 50'000'000;
 
-// Nor pictures with a side longer than this: a stripe is as costly as it is long, no
-// screen is that wide, and an engine's own bounds (Tesseract's 16-bit page coordinates)
-// lie beyond it.
+// Nor pictures with a side longer than this: a stripe is as costly as it is long, and no
+// screen is that wide.
 inline constexpr std::int32_t MaxRecognitionSide = 32'000;
 
 }  // namespace glyphwell

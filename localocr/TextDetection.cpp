@@ -7,6 +7,8 @@
 #include <opencv2/imgproc.hpp>
 #include <tuple>
 
+#include "localocr/OnnxModel.h"
+
 namespace glyphwell {
 namespace {
 
@@ -106,8 +108,7 @@ cv::Mat UpscaledProbabilities(const cv::Mat& features, const cv::Mat& weights, f
 
 }  // namespace
 
-TextDetector::TextDetector(const std::filesystem::path& model)
-    : net_(cv::dnn::readNetFromONNX(model.string())) {
+TextDetector::TextDetector(const std::filesystem::path& model) : net_(ReadOnnxModel(model)) {
     // The model ends: ... -> features -> ConvTranspose (2x2, stride 2, C -> 1) -> Sigmoid
     // -> its output.
     const std::vector<std::string> names = net_.getLayerNames();

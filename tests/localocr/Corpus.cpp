@@ -1,6 +1,7 @@
 #include "tests/localocr/Corpus.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -49,7 +50,16 @@ std::u32string CodePointsWithoutSpaces(const std::vector<std::string>& lines) {
     return codes;
 }
 
-void Render(const std::filesystem::path& folder, const char* what, int size = 0) {
+// The folder holding what make_corpus.py renders for `what` (the whole corpus when null):
+// `folder`, rendered now. A test under Wine cannot learn whether a Python program it started
+// succeeded: GLYPHWELL_TEST_CORPUS then names the folder where the Linux side rendered all
+// of it beforehand (tools/windows/test.sh).
+std::filesystem::path Rendered(const std::filesystem::path& folder, const char* what,
+                               int size = 0) {
+    if (const char* written = std::getenv("GLYPHWELL_TEST_CORPUS");
+        written != nullptr && *written != '\0') {
+        return written;
+    }
     std::vector<std::string> command{
         GLYPHWELL_PYTHON, GLYPHWELL_SOURCE_DIR "/tests/localocr/make_corpus.py", folder.string()};
     if (what != nullptr) {
@@ -59,15 +69,18 @@ void Render(const std::filesystem::path& folder, const char* what, int size = 0)
         command.push_back(std::to_string(size));
     }
     RunOrThrow(command);
+    return folder;
 }
 
 }  // namespace
 
 std::vector<CorpusPicture> RenderCorpus(const std::filesystem::path& folder) {
-    Render(folder, nullptr);
     std::vector<std::filesystem::path> pngs;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() == ".png") {
+    for (const auto& entry : std::filesystem::directory_iterator(Rendered(folder, nullptr))) {
+        // The corpus's own pictures, <text>-<size>px-<theme>.png, not the other renderings
+        // that a folder filled beforehand holds too.
+        if (entry.path().extension() == ".png" &&
+            entry.path().stem().string().find("px-") != std::string::npos) {
             pngs.push_back(entry.path());
         }
     }
@@ -80,18 +93,16 @@ std::vector<CorpusPicture> RenderCorpus(const std::filesystem::path& folder) {
 }
 
 CorpusPicture RenderCapture(const std::filesystem::path& folder) {
-    Render(folder, "capture");
-    return Read(folder / "capture.png");
+    return Read(Rendered(folder, "capture") / "capture.png");
 }
 
 PreviewBitmap RenderDensePage(const std::filesystem::path& folder, int side) {
-    Render(folder, "dense", side);
-    return LoadPictureFile(folder / ("dense-" + std::to_string(side) + ".png"), PictureKind::Png);
+    const std::string file = "dense-" + std::to_string(side) + ".png";
+    return LoadPictureFile(Rendered(folder, "dense", side) / file, PictureKind::Png);
 }
 
 CorpusPicture RenderLongLine(const std::filesystem::path& folder, int width) {
-    Render(folder, "long", width);
-    return Read(folder / ("long-" + std::to_string(width) + ".png"));
+    return Read(Rendered(folder, "long", width) / ("long-" + std::to_string(width) + ".png"));
 }
 
 double CharacterAccuracy(const std::vector<std::string>& recognised,

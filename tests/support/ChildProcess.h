@@ -55,7 +55,8 @@ private:
 
 // Runs a program to its end with no input and no output; throws std::runtime_error
 // naming the command when it cannot start or exits with a failure. Linux only: the
-// programs it runs (openssl, the test corpus tools) are Linux tools.
+// programs it runs (openssl, the test corpus tools) are Linux tools; under Wine it always
+// throws, naming the command.
 void RunOrThrow(const std::vector<std::string>& argv);
 
 }  // namespace glyphwell::testing

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/support/ChildProcess.h"
 
@@ -320,6 +321,16 @@ void ChildProcess::Kill() {
     child.input.Close();
     child.output.Close();
     child.status = -1;
+}
+
+void RunOrThrow(const std::vector<std::string>& argv) {
+    // A Linux program started from under Wine gives no exit status to judge it by: what a
+    // test would run this way is run by the Linux side beforehand (tools/windows/test.sh).
+    std::string command;
+    for (const auto& arg : argv) {
+        command += arg + " ";
+    }
+    throw std::runtime_error("cannot run under Wine, run on Linux first: " + command);
 }
 
 }  // namespace glyphwell::testing

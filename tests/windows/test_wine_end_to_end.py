@@ -200,18 +200,20 @@ class WineEndToEnd(unittest.TestCase):
 
 class WineCommandLine(unittest.TestCase):
     """glyphwell.exe --recognize from the packed folder, without keys: the built-in
-    recogniser (the Tesseract module, its DLLs and tessdata/ from the zip) reads a picture
-    whose name Windows' ANSI code page cannot hold, and prints the lines in UTF-8."""
+    recogniser (the PP-OCR module and models/ from the zip) reads a picture whose name
+    Windows' ANSI code page cannot hold, and prints the lines in UTF-8. The folder the zip
+    was unpacked into has such a name too: the module and the models are found and read
+    there all the same."""
 
     def setUp(self):
         self.folder = Path(tempfile.mkdtemp(prefix="glyphwell-wine-cli-"))
         self.addCleanup(shutil.rmtree, self.folder, True)
-        self.program_folder = self.folder / "Glyphwell"
+        self.program_folder = self.folder / "文字识别 Glyphwell"
         shutil.copytree(dist_folder(), self.program_folder)
 
     def run_program(self, *arguments):
         environment = {key: value for key, value in os.environ.items()
-                       if key not in ("TESSDATA_PREFIX", "GLYPHWELL_SERVICE_HOST")}
+                       if key != "GLYPHWELL_SERVICE_HOST"}
         return subprocess.run(
             [str(WINE_RUN), "--prefixes", "-", str(self.program_folder / "glyphwell.exe"),
              *arguments], cwd=self.program_folder, env=environment, capture_output=True,

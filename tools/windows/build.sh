@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds the 64-bit Windows program on Debian 12 and packs it:
-#   dist/Glyphwell-<version>-win64/ and dist/Glyphwell-<version>-win64.zip
+#   dist/Glyphwell-<version>-win64/, dist/Glyphwell-<version>-win64.zip and the installer
+#   dist/Glyphwell-<version>-win64-setup.exe (NSIS, tools/windows/installer.nsi)
 #
 # Debian packages no Qt and almost no libraries for mingw-w64, so this script cross-builds
 # them from Debian's own source packages (the versions pinned below) into a cache outside
@@ -38,15 +39,15 @@ readonly openssl_version=3.0.17-1~deb12u2
 readonly curl_version=7.88.1-10+deb12u15
 readonly libdeflate_version=1.14-1
 readonly libisal_version=2.30.0-5
-readonly leptonica_version=1.82.0-3
-readonly tesseract_version=5.3.0-2
+readonly protobuf_version=3.21.12-3+deb12u1
+readonly opencv_version=4.6.0+dfsg-12
 # qtbase must match the installed qt6-base-dev: its moc, rcc and uic are the host tools.
 readonly qtbase_version=6.4.2+dfsg-10
 
 readonly packages="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 nasm dpkg-dev cmake ninja-build
     ccache pkg-config perl python3 openssl zip qt6-base-dev qt6-base-dev-tools libgtest-dev
-    xvfb xauth tesseract-ocr-chi-sim tesseract-ocr-eng xdotool xclip imagemagick python3-pil"
+    xvfb xauth protobuf-compiler python3-onnx nsis xdotool xclip imagemagick python3-pil"
 
 say() { printf '\n== %s\n' "$*"; }
 heavy() { nice -n 19 "$@"; }
@@ -197,27 +198,44 @@ build_curl() {
         -DENABLE_MANUAL=OFF -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none
 }
 
-# Leptonica and Tesseract serve the built-in recogniser, which hands Tesseract pictures in
-# memory: no image file library, no archive or download support, no training tools.
-# pkg-config sees only the cross-built libraries, so that nothing of Linux's is picked up.
-build_leptonica() {
-    unpack_source leptonlib "$leptonica_version" "$work/src"
-    export PKG_CONFIG_LIBDIR=$work/no-pkgconfig PKG_CONFIG_PATH=""
-    cmake_library "$work/src" -DBUILD_SHARED_LIBS=ON -DBUILD_PROG=OFF -DSW_BUILD=OFF \
-        -DCMAKE_DISABLE_FIND_PACKAGE_GIF=ON -DCMAKE_DISABLE_FIND_PACKAGE_JPEG=ON \
-        -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_TIFF=ON \
-        -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON
+# protobuf serves OpenCV's ONNX importer only: the runtime library, static, without zlib.
+# Its compiler is the host's protoc of the same version (protobuf-compiler), which
+# regenerates OpenCV's ONNX message code for this runtime.
+build_protobuf() {
+    unpack_source protobuf "$protobuf_version" "$work/src"
+    cmake_library "$work/src" -Dprotobuf_BUILD_SHARED_LIBS=OFF -Dprotobuf_BUILD_TESTS=OFF \
+        -Dprotobuf_BUILD_PROTOC_BINARIES=OFF -Dprotobuf_BUILD_LIBPROTOC=OFF \
+        -Dprotobuf_WITH_ZLIB=OFF -Dprotobuf_BUILD_EXAMPLES=OFF
 }
 
-build_tesseract() {
-    unpack_source tesseract "$tesseract_version" "$work/src"
-    # Written for Windows' case-blind file names; mingw-w64's library is libws2_32.a.
-    sed -i 's/set(LIB_Ws2_32 Ws2_32)/set(LIB_Ws2_32 ws2_32)/' "$work/src/CMakeLists.txt"
-    export PKG_CONFIG_LIBDIR=$work/no-pkgconfig PKG_CONFIG_PATH=""
-    cmake_library "$work/src" -DBUILD_SHARED_LIBS=ON -DSW_BUILD=OFF -DOPENMP_BUILD=ON \
-        -DBUILD_TRAINING_TOOLS=OFF -DBUILD_TESTS=OFF -DDISABLE_ARCHIVE=ON -DDISABLE_CURL=ON \
-        -DGRAPHICS_DISABLED=ON -DINSTALL_CONFIGS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_TIFF=ON \
-        -DLeptonica_DIR="$prefixes/lib/cmake/leptonica"
+# OpenCV's core, imgproc and dnn for the built-in recogniser, static: they are linked into
+# the one engine module, which then carries only the code it calls. No image files, video,
+# windows, OpenCL or downloads; Debian's tarball has no 3rdparty/ folder, so zlib and
+# protobuf are the ones built above. parallel_for runs on posix threads (winpthreads, which
+# OpenCV checks for on Unix only, hence HAVE_PTHREAD); the processor baseline and dispatch
+# are OpenCV's defaults, as Debian's.
+build_opencv() {
+    unpack_source opencv "$opencv_version" "$work/src"
+    cmake_library "$work/src" -DBUILD_SHARED_LIBS=OFF -DBUILD_LIST=core,imgproc,dnn \
+        -DBUILD_TESTS=OFF -DBUILD_PERF_TESTS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF \
+        -DBUILD_opencv_apps=OFF -DBUILD_JAVA=OFF -DBUILD_opencv_python3=OFF \
+        -DBUILD_ZLIB=OFF -DBUILD_PROTOBUF=OFF -DWITH_PROTOBUF=ON -DPROTOBUF_UPDATE_FILES=ON \
+        -DProtobuf_PROTOC_EXECUTABLE=/usr/bin/protoc -DOPENCV_DOWNLOAD_TRIES_LIST= \
+        -DENABLE_PRECOMPILED_HEADERS=OFF -DOPENCV_GENERATE_PKGCONFIG=OFF \
+        -DINSTALL_CREATE_DISTRIB=OFF -DWITH_PTHREADS_PF=ON -DHAVE_PTHREAD=ON -DWITH_OPENMP=OFF -DWITH_TBB=OFF \
+        -DWITH_IPP=OFF -DWITH_ITT=OFF -DWITH_OPENCL=OFF -DWITH_EIGEN=OFF -DWITH_LAPACK=OFF \
+        -DWITH_CAROTENE=OFF -DWITH_ADE=OFF -DWITH_QUIRC=OFF -DWITH_FFMPEG=OFF \
+        -DWITH_GSTREAMER=OFF -DWITH_DSHOW=OFF -DWITH_MSMF=OFF -DWITH_WIN32UI=OFF \
+        -DWITH_DIRECTX=OFF -DWITH_OPENCL_D3D11_NV=OFF -DWITH_VTK=OFF -DWITH_QT=OFF \
+        -DWITH_GTK=OFF -DWITH_OPENGL=OFF -DWITH_JPEG=OFF -DWITH_PNG=OFF -DWITH_TIFF=OFF \
+        -DWITH_WEBP=OFF -DWITH_OPENJPEG=OFF -DWITH_JASPER=OFF -DWITH_OPENEXR=OFF \
+        -DWITH_IMGCODEC_HDR=OFF -DWITH_IMGCODEC_SUNRASTER=OFF -DWITH_IMGCODEC_PXM=OFF \
+        -DWITH_IMGCODEC_PFM=OFF -DWITH_1394=OFF -DWITH_VULKAN=OFF -DWITH_CUDA=OFF \
+        -DWITH_HALIDE=OFF -DWITH_OPENVINO=OFF -DWITH_WEBNN=OFF -DWITH_TIMVX=OFF \
+        -DWITH_GDAL=OFF -DWITH_GDCM=OFF -DWITH_GPHOTO2=OFF -DWITH_VA=OFF -DWITH_VA_INTEL=OFF \
+        -DWITH_MFX=OFF -DWITH_LIBREALSENSE=OFF -DWITH_OPENVX=OFF -DWITH_OBSENSOR=OFF \
+        -DWITH_UEYE=OFF -DWITH_XIMEA=OFF -DWITH_ARAVIS=OFF -DWITH_PVAPI=OFF \
+        -DWITH_TENGINE=OFF -DOPENCV_DNN_OPENCL=OFF -DOPENCV_DNN_CUDA=OFF
 }
 
 build_googletest() {
@@ -311,8 +329,8 @@ build_libraries() {
     stage curl "$curl_version" openssl zlib
     stage libdeflate "$libdeflate_version"
     stage libisal "$libisal_version"
-    stage leptonica "$leptonica_version"
-    stage tesseract "$tesseract_version" leptonica
+    stage protobuf "$protobuf_version"
+    stage opencv "$opencv_version" zlib protobuf
     stage googletest "$(dpkg-query -W -f='${Version}' libgtest-dev)"
 }
 
@@ -372,16 +390,57 @@ package() {
     cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/" 2>/dev/null || rmdir "$folder/styles"
     copy_imported_dlls "$folder/glyphwell.exe" "$folder"
     copy_imported_dlls "$folder/platforms/qwindows.dll" "$folder"
-    # The Tesseract module is opened at the first local recognition, so it is no import.
-    cp "$root"/build-windows/*glyphwell_tesseract.dll "$folder/"
-    copy_imported_dlls "$folder"/*glyphwell_tesseract.dll "$folder"
-    # The built-in recogniser's language data, the files Debian's packages install.
-    mkdir -p "$folder/tessdata"
-    cp /usr/share/tesseract-ocr/5/tessdata/{chi_sim,eng}.traineddata "$folder/tessdata/"
+    # The built-in recogniser's module (OpenCV linked in) is opened at the first local
+    # recognition, so it is no import; its models, rewritten by the build, and their
+    # licence notice sit in models/ beside the program, where it looks first.
+    cp "$root"/build-windows/*glyphwell_ppocr.dll "$folder/"
+    copy_imported_dlls "$folder"/*glyphwell_ppocr.dll "$folder"
+    mkdir -p "$folder/models"
+    cp "$root"/build-windows/models/* "$folder/models/"
     find "$folder" -name '*.dll' -exec $triplet-strip --strip-unneeded {} +
     sed "s/@VERSION@/$version/" "$here/README-windows.txt" | sed 's/$/\r/' >"$folder/README.txt"
     (cd "$root/dist" && zip -qr9 "$name.zip" "$name")
     echo "dist/$name.zip: $(du -k "$root/dist/$name.zip" | cut -f1) KiB"
+}
+
+# write_installer_lists <folder> <files> <unfiles>: NSIS lines installing each file of the
+# packed folder in its place, and the lines removing exactly those files and folders again.
+write_installer_lists() {
+    local folder=$1 files=$2 unfiles=$3 file directory previous="" inside
+    : >"$files"
+    : >"$unfiles"
+    while IFS= read -r file; do
+        directory=$(dirname "$file")
+        if [ "$directory" != "$previous" ]; then
+            inside='$INSTDIR'
+            [ "$directory" != . ] && inside="$inside\\${directory//\//\\}"
+            printf 'SetOutPath "%s"\n' "$inside" >>"$files"
+            previous=$directory
+        fi
+        printf 'File "%s"\n' "$folder/$file" >>"$files"
+        printf 'Delete "%s"\n' "\$INSTDIR\\${file//\//\\}" >>"$unfiles"
+    done < <(cd "$folder" && find . -type f -printf '%P\n' | LC_ALL=C sort)
+    echo 'SetOutPath "$INSTDIR"' >>"$files"
+    # Deepest first, and only when empty.
+    while IFS= read -r directory; do
+        printf 'RMDir "%s"\n' "\$INSTDIR\\${directory//\//\\}" >>"$unfiles"
+    done < <(cd "$folder" && find . -mindepth 1 -type d -printf '%P\n' | LC_ALL=C sort -r)
+}
+
+# The installer (tools/windows/installer.nsi) of the packed folder, beside its zip.
+make_installer() {
+    local version name lists
+    version=$(program_version)
+    name=Glyphwell-$version-win64
+    say "Making dist/$name-setup.exe"
+    lists=$(mktemp -d)
+    write_installer_lists "$root/dist/$name" "$lists/files.nsh" "$lists/unfiles.nsh"
+    heavy makensis -V2 -NOCD -DVERSION="$version" -DDIST="$root/dist/$name" \
+        -DFILES="$lists/files.nsh" -DUNFILES="$lists/unfiles.nsh" \
+        -DICON="$root/app/resources/glyphwell.ico" -DOUTFILE="$root/dist/$name-setup.exe" \
+        "$here/installer.nsi"
+    rm -rf "$lists"
+    echo "dist/$name-setup.exe: $(du -k "$root/dist/$name-setup.exe" | cut -f1) KiB"
 }
 
 # Stops with status 2 on anything but the options of the usage line, before any work.
@@ -427,6 +486,7 @@ main() {
     build_libraries
     build_program
     package
+    make_installer
     echo "Windows build took $((SECONDS - started)) s"
     if [ "${1:-}" = "--test" ]; then
         "$here/test.sh"

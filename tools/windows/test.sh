@@ -4,7 +4,10 @@
 #      crosscompiling emulator), the widget tests once more on Qt's "windows" platform;
 #      the HTTPS and client tests each start the Linux test service themselves;
 #   2. the end-to-end run: glyphwell.exe from dist/ captures a region of a known picture
-#      and recognises it against the Linux HTTPS test service (tests/windows/test_wine_end_to_end.py).
+#      and recognises it against the Linux HTTPS test service, and reads a picture with the
+#      built-in recogniser (tests/windows/test_wine_end_to_end.py);
+#   3. the installer dist/Glyphwell-<version>-win64-setup.exe, in a Wine prefix of its own:
+#      silent install, the installed program, silent uninstall (test_wine_installer.py).
 # Build first with tools/windows/build.sh (or run build.sh --test). Exits non-zero on any
 # failure; what Wine cannot judge is listed as skipped, with the reason.
 set -euo pipefail
@@ -45,10 +48,18 @@ rm -f "$display_file"
 # Starting the prefix (about 12 s the first time) and the server once, before the tests.
 "$here/wine-run.sh" --prefixes "$prefixes" cmd /c exit >/dev/null 2>&1 || true
 
-# The decoder tests' pictures, written here by Python as the Linux tests write them.
+# The decoder tests' pictures and the recogniser tests' screen text, written here by
+# Python as the Linux tests write them: a test under Wine cannot learn whether a Python
+# program it started succeeded.
 pictures=$(mktemp -d)
-/usr/bin/python3 "$root/tests/imaging/decoders/make_pictures.py" "$pictures"
-export GLYPHWELL_TEST_PICTURES="Z:${pictures//\//\\}"
+/usr/bin/python3 "$root/tests/imaging/decoders/make_pictures.py" "$pictures/decoders"
+export GLYPHWELL_TEST_PICTURES="Z:${pictures//\//\\}\\decoders"
+corpus=$pictures/corpus
+/usr/bin/python3 "$root/tests/localocr/make_corpus.py" "$corpus"
+/usr/bin/python3 "$root/tests/localocr/make_corpus.py" "$corpus" capture
+/usr/bin/python3 "$root/tests/localocr/make_corpus.py" "$corpus" dense 1500
+/usr/bin/python3 "$root/tests/localocr/make_corpus.py" "$corpus" long 9000
+export GLYPHWELL_TEST_CORPUS="Z:${corpus//\//\\}"
 
 failed=0
 say "Unit and widget tests under Wine (widgets on the offscreen platform)"
@@ -60,6 +71,9 @@ QT_QPA_PLATFORM=windows ctest --test-dir "$build" -j2 --output-on-failure --time
 
 say "End to end under Wine: glyphwell.exe, a region capture and a recognition"
 (cd "$root/tests/windows" && /usr/bin/python3 -m unittest -v test_wine_end_to_end) || failed=1
+
+say "The installer under Wine: silent install, the installed program, silent uninstall"
+(cd "$root/tests/windows" && /usr/bin/python3 -m unittest -v test_wine_installer) || failed=1
 
 cat <<'EOF'
 
