@@ -140,6 +140,10 @@ private:
     void LoadTokenCache();  // set.dat into Edit_Token
     // The token request, set.dat and the renewal of a refused token, through client_.
     TokenSession Tokens() const;
+    // A token as the token button gets one (its status texts, the field, set.dat), without
+    // its message box: a reply without a token comes back to the caller, the token button
+    // showing it in a box and the one-gesture capture in its notification.
+    TokenReply RequestWindowToken();
     // On a Wayland desktop: asks the portal for the picture and prepares the overlays.
     DesktopCapture PrepareDesktopCapture();
     // The overlay's ways to the preview, the plain message and the error report.
@@ -153,9 +157,6 @@ private:
     void ShowRecognisedLines(const std::vector<std::string>& lines, bool local);
     // The recognition and the copy of the one-gesture capture (Unit1QuickCapture.cpp).
     void RecogniseAndCopy(int kind);
-    // A token as the token button gets one (its status texts, the field, set.dat), without
-    // its message box: a reply without a token comes back for the notification.
-    TokenReply RequestQuickCaptureToken();
     [[nodiscard]] bool BusyForQuickCapture() const;
 
     PanState PanStart;         // the preview's drag

@@ -13,12 +13,10 @@
 #include "service/EngineChoice.h"
 #include "service/RecognitionPayload.h"
 #include "session/TokenSession.h"
-#include "store/Credentials.h"
 #include "ui/DesktopNotification.h"
 #include "ui/QuickCaptureNotice.h"
 #include "ui/Unit1.h"
 #include "ui/Utf8QString.h"
-#include "ui/WindowTokenRequestView.h"
 
 // The one-gesture capture: StartQuickCapture.
 namespace glyphwell {
@@ -110,42 +108,18 @@ void TForm1::StartQuickCapture(std::optional<int> kind) {
     }
 }
 
-TokenReply TForm1::RequestQuickCaptureToken() {
-    const TokenSession session = Tokens();
-    WindowTokenRequestView view(*this);
-    const TokenReply reply = session.RequestToken(
-        [this]() -> Credentials {
-            return {Edit_AppID.text().toStdString(), Edit_SecretKey.text().toStdString()};
-        },
-        view);
-    switch (reply.end) {
-        case TokenReply::End::ExchangeFailed:
-            SetStatusText(Utf8(reply.message));  // as the token button leaves it
-            break;
-        case TokenReply::End::NoToken:
-            SetStatusText(QString());
-            break;
-        case TokenReply::End::Received:
-            SetStatusText(QString());
-            Edit_Token.setText(QString::fromStdString(reply.token));
-            session.Keep(reply.token);
-            break;
-    }
-    return reply;
-}
-
 void TForm1::RecogniseAndCopy(int kind) {
     Memo1.clear();
     const bool local =
         UsesBuiltInEngine(Edit_Token.text().toStdString(), Edit_AppID.text().toStdString());
     if (!local && Edit_Token.text().isEmpty()) {
-        const TokenReply reply = RequestQuickCaptureToken();
+        const TokenReply reply = RequestWindowToken();
         if (reply.end != TokenReply::End::Received) {
             Tell(NoticeForFailure(settings::ProductName, reply.message));
             return;
         }
     }
-    QuickCaptureTokenHolder holder(*this, [this] { return RequestQuickCaptureToken(); });
+    QuickCaptureTokenHolder holder(*this, [this] { return RequestWindowToken(); });
     const RecognitionOutcome outcome = RecognisePreview(kind, local, holder);
     if (outcome.pictureTooLarge) {
         Tell(NoticeForFailure(settings::ProductName, PictureTooLargeMessage));

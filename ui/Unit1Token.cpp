@@ -19,6 +19,13 @@ void TForm1::Button_GetTokenClick() {
         ShowPlainMessage(QStringLiteral("当前已经有token了，请不要重复申请"));
         return;
     }
+    const TokenReply reply = RequestWindowToken();
+    if (reply.end == TokenReply::End::NoToken) {
+        ShowPlainMessage(Utf8(reply.message));
+    }
+}
+
+TokenReply TForm1::RequestWindowToken() {
     const TokenSession session = Tokens();
     WindowTokenRequestView view(*this);
     // A secret key that can no longer be unprotected is not sent: its message ends the press.
@@ -31,17 +38,17 @@ void TForm1::Button_GetTokenClick() {
         case TokenReply::End::ExchangeFailed:
             // Reported in the status bar only; the caller goes on without a token.
             SetStatusText(Utf8(reply.message));
-            return;
+            break;
         case TokenReply::End::NoToken:
             SetStatusText(QString());
-            ShowPlainMessage(Utf8(reply.message));
-            return;
+            break;
         case TokenReply::End::Received:
             SetStatusText(QString());
             Edit_Token.setText(QString::fromStdString(reply.token));
             session.Keep(reply.token);
-            return;
+            break;
     }
+    return reply;
 }
 
 }  // namespace glyphwell
