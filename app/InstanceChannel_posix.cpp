@@ -176,7 +176,9 @@ InstanceChannel::InstanceChannel(std::string_view name, std::size_t maxBytes, Ha
 }
 
 InstanceChannel::~InstanceChannel() {
-    static_cast<void>(::write(listener_->wakeWrite.Get(), "x", 1));
+    // Closing the pipe's writing end wakes the listener's poll (the reading end hangs up);
+    // unlike a write, it cannot fail and leave the join below waiting for ever.
+    listener_->wakeWrite = Descriptor();
     listener_->thread.join();
     ::unlink(listener_->path.c_str());
 }

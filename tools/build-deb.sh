@@ -10,6 +10,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${GLYPHWELL_DEB_BUILD_DIR:-$root/build-deb}
 jobs=${GLYPHWELL_JOBS:-$(nproc)}
 
+# Everything but the package's path goes to standard error, so that a caller can take the
+# path from standard output and still see why a build failed.
+exec 3>&1 1>&2
 "$root/tools/install-deps.sh" "$root/tools/deps-run.txt" "$root/tools/deps-deb.txt"
 "$root/tools/fetch-models.sh"
 
@@ -73,4 +76,4 @@ architecture=$(dpkg-architecture -q DEB_HOST_ARCH)
 mkdir -p "$root/dist"
 package=$root/dist/glyphwell_${version}_${architecture}.deb
 dpkg-deb --root-owner-group -Zxz --build "$stage" "$package" >/dev/null
-echo "$package"
+echo "$package" >&3

@@ -11,7 +11,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 "$root/tools/install-deps.sh" "$root/tools/deps-run.txt" "$root/tools/deps-test.txt" \
     "$root/tools/deps-deb.txt"
-package=$("$root/tools/build-deb.sh" | tail -n 1)
+# A failed build stops here (set -e), its reasons on standard error.
+package=$("$root/tools/build-deb.sh")
 cd "$root/tests/packaging"
 GLYPHWELL_DEB=$package PYTHONDONTWRITEBYTECODE=1 exec /usr/bin/python3 -m unittest -v \
     test_clean_debian
