@@ -37,8 +37,8 @@ sockaddr_un ChannelAddress(std::string_view name) {
     return address;
 }
 
-Descriptor LocalSocket() {
-    Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+UniqueFd LocalSocket() {
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.Get() < 0) {
         throw Error(std::string("Cannot make a local socket. ") + std::strerror(errno));
     }
@@ -115,9 +115,9 @@ bool PeerIsThisUser(int socket) {
 }
 
 struct InstanceChannel::Listener {
-    Descriptor socket;
-    Descriptor wakeRead;
-    Descriptor wakeWrite;
+    UniqueFd socket;
+    UniqueFd wakeRead;
+    UniqueFd wakeWrite;
     std::string path;
     std::size_t maxBytes = 0;
     Handler handler;
@@ -138,7 +138,7 @@ struct InstanceChannel::Listener {
             if ((watched[0].revents & POLLIN) == 0) {
                 continue;
             }
-            const Descriptor peer(::accept4(socket.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+            const UniqueFd peer(::accept4(socket.Get(), nullptr, nullptr, SOCK_CLOEXEC));
             if (peer.Get() < 0 || !PeerIsThisUser(peer.Get())) {
                 continue;  // another user's connection is closed unread
             }
@@ -170,15 +170,15 @@ InstanceChannel::InstanceChannel(std::string_view name, std::size_t maxBytes, Ha
     if (::pipe2(wake, O_CLOEXEC) != 0) {
         throw Error(std::string("Cannot make a pipe. ") + std::strerror(errno));
     }
-    listener.wakeRead = Descriptor(wake[0]);
-    listener.wakeWrite = Descriptor(wake[1]);
+    listener.wakeRead = UniqueFd(wake[0]);
+    listener.wakeWrite = UniqueFd(wake[1]);
     listener.thread = std::thread([&listener] { listener.Serve(); });
 }
 
 InstanceChannel::~InstanceChannel() {
     // Closing the pipe's writing end wakes the listener's poll (the reading end hangs up);
     // unlike a write, it cannot fail and leave the join below waiting for ever.
-    listener_->wakeWrite = Descriptor();
+    listener_->wakeWrite = UniqueFd();
     listener_->thread.join();
     ::unlink(listener_->path.c_str());
 }
@@ -188,7 +188,7 @@ HandOver HandToRunningInstance(std::string_view name, std::string_view message,
     const sockaddr_un address = ChannelAddress(name);
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
-        const Descriptor socket = LocalSocket();
+        const UniqueFd socket = LocalSocket();
         if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) ==
             0) {
             if (!SendAll(socket.Get(), message)) {

@@ -2,27 +2,12 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
+
+#include "common/UniqueFd.h"
 
 // POSIX only: the private per-user folder that holds the single-instance lock and the
 // instance's socket, shared by SingleInstance_posix.cpp and InstanceChannel_posix.cpp.
 namespace glyphwell {
-
-// Owns one descriptor until the end of its life, unless released.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor();
-    Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
-    Descriptor& operator=(Descriptor&& other) noexcept;
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    [[nodiscard]] int Get() const { return fd_; }
-    int Release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 // XDG_RUNTIME_DIR, else a private folder of the user's under the home cache (created 0700
 // when missing). Never the shared temp folder, where anyone could make the name first.
@@ -31,7 +16,7 @@ private:
 
 // The folder opened without following a link, and checked through what was opened: this
 // user's, a folder, and closed to everyone else. Throws Error naming what is wrong.
-[[nodiscard]] Descriptor OpenOwnFolder(const std::string& folder);
+[[nodiscard]] UniqueFd OpenOwnFolder(const std::string& folder);
 
 // One graphical session is one display: ":0", ":1.0" and "host:2" each get their own name
 // (the screen number does not make another session); no '/' nor ':' in it.

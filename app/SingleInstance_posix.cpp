@@ -15,10 +15,10 @@ namespace glyphwell {
 
 bool HoldSingleInstanceLock(std::string_view name) {
     const std::string folder = InstanceFolder();
-    const Descriptor folderFd = OpenOwnFolder(folder);
+    const UniqueFd folderFd = OpenOwnFolder(folder);
     const std::string fileName = std::string(name) + SessionName() + ".lock";
-    Descriptor lock(::openat(folderFd.Get(), fileName.c_str(),
-                             O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+    UniqueFd lock(::openat(folderFd.Get(), fileName.c_str(),
+                           O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
     if (lock.Get() < 0) {
         throw Error("Cannot create the lock file " + Quoted(folder + "/" + fileName) + ". " +
                     std::strerror(errno));

@@ -9,9 +9,9 @@
 #include <random>
 
 #include "common/Errors.h"
+#include "common/UniqueFd.h"
 #include "store/FileAccess.h"
 #include "store/TemporaryFile.h"
-#include "store/UniqueFd.h"
 
 namespace glyphwell {
 namespace {

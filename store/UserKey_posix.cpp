@@ -14,8 +14,8 @@
 #include "common/Errors.h"
 #include "common/HexDigits.h"
 #include "common/ProductSettings.h"
+#include "common/UniqueFd.h"
 #include "store/FileAccess.h"
-#include "store/UniqueFd.h"
 #include "store/UserKey.h"
 
 namespace glyphwell {

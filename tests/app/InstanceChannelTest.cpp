@@ -99,7 +99,7 @@ TEST_F(PrivateSession, TheSenderWaitsForAnInstanceThatOpensItsChannelLate) {
 
 TEST_F(PrivateSession, ASocketLeftByAnInstanceThatCrashedIsReplacedAndTheLastOneIsRemoved) {
     {
-        const Descriptor stale(::socket(AF_UNIX, SOCK_STREAM, 0));
+        const UniqueFd stale(::socket(AF_UNIX, SOCK_STREAM, 0));
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strcpy(address.sun_path, SocketPath().c_str());
@@ -121,8 +121,8 @@ TEST_F(PrivateSession, AFolderOpenToOthersHoldsNoChannel) {
 TEST(PeerCheck, AConnectionOfThisUsersIsTheUsers) {
     int pair[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-    const Descriptor one(pair[0]);
-    const Descriptor other(pair[1]);
+    const UniqueFd one(pair[0]);
+    const UniqueFd other(pair[1]);
     EXPECT_TRUE(PeerIsThisUser(one.Get()));
     EXPECT_FALSE(PeerIsThisUser(-1));
 }
@@ -142,7 +142,7 @@ TEST_F(PrivateSession, AnotherUsersConnectionIsRefusedUnread) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
             std::_Exit(10);
         }
-        const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM, 0));
+        const UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM, 0));
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strcpy(address.sun_path, SocketPath().c_str());

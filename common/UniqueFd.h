@@ -5,21 +5,26 @@
 #include <cerrno>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 namespace glyphwell {
 
-// A POSIX file descriptor, closed when it goes out of scope.
+// POSIX only: a file descriptor, closed when it goes out of scope unless released.
 class UniqueFd {
 public:
     explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) {
+            Reset(other.Release());
+        }
+        return *this;
+    }
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int Get() const { return fd_; }
+    ~UniqueFd() { Reset(-1); }
+    [[nodiscard]] int Get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
     // Closes now, so that a failing close (a late write error on some file systems) is seen.
     int Close() {
         const int result = ::close(fd_);
@@ -28,6 +33,13 @@ public:
     }
 
 private:
+    void Reset(int fd) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = fd;
+    }
+
     int fd_;
 };
 
