@@ -141,8 +141,8 @@ std::string UsageText(std::string_view programName) {
     return "Usage: " + name + "                       open the window\n" + "       " + name +
            " --background          run with a tray icon, the window hidden\n" + "       " + name +
            " --recognize PICTURE [--kind N] [--verbose] [--paragraph]\n" + "       " + name +
-           " --capture [--kind N]\n" + "       " + name + " --set-keys | --where\n" +
-           "       " + name + " --help | --version\n\n" +
+           " --capture [--kind N]\n" + "       " + name + " --set-keys | --where\n" + "       " +
+           name + " --help | --version\n\n" +
            "  --recognize PICTURE  print the text lines of a JPEG, PNG, GIF or BMP file on\n"
            "                       standard output (UTF-8, one a line). With an AppID or a\n"
            "                       token in the settings files (see --where), the cloud\n"
