@@ -25,7 +25,7 @@ ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 from fixtures import (CAPTURE_LINES, CONFIG, GENERAL, TOKEN, TOKEN_PATH, accuracy, make_pattern,  # noqa: E402
                       pattern_color, render, token_body)
-from harness import XvfbDisplay, wait_until  # noqa: E402
+from harness import XvfbDisplay, close_window, wait_until  # noqa: E402
 from ocr_service_client import OcrTestService  # noqa: E402
 
 WINE_RUN = ROOT / "tools" / "windows" / "wine-run.sh"
@@ -191,6 +191,50 @@ class WineEndToEnd(unittest.TestCase):
                           "shows its colour key: only Windows can confirm the pixels sent")
         expected = [pattern_color(x, y) for y in range(top, bottom) for x in range(left, right)]
         self.assertEqual(pixels, expected)
+
+    def test_capture_handed_to_the_running_instance_copies_its_text_and_the_window_ends_cleanly(self):
+        width, height = map(int, self.display.xdotool("getdisplaygeometry").split())
+        self.viewer = self.display.show_picture(make_pattern(self.folder / "desktop.png", width, height))
+        self.service.queue_reply(TOKEN_PATH, body=token_body(expires_in=2592000))
+        self.service.queue_reply(GENERAL, body=RESULT)
+        # Wine keeps the clipboard of an ended program: the earlier test's lines are the same.
+        self.offer_clipboard_text("before the capture")
+        main = self.start_program()
+        self.wait_until_painted(main, "the first paint of the main window")
+
+        # A second start with --capture finds the instance's named pipe, hands the request
+        # over and ends at once; the running instance then captures.
+        handover = subprocess.run(
+            [str(WINE_RUN), "--prefixes", "-", str(self.program_folder / "glyphwell.exe"), "--capture"],
+            env=self.display.env(), cwd=self.program_folder, capture_output=True, timeout=60)
+        self.assertEqual(handover.returncode, 0, handover.stderr.decode("utf-8", "replace"))
+        self.wait_for_window("^LayeredWindow$", 30, "the running instance's capture overlay")
+        probe = (width - 100, height - 100)
+        wait_until(lambda: self.display.pixels([probe]) != [pattern_color(*probe)], 30, interval=0.5,
+                   what="the overlay on the screen")
+        self.display.drag((300, 200), (500, 350))
+
+        # The recognition runs at once and its lines land on the clipboard.
+        def recognised():
+            text = self.clipboard_text()
+            return text if text not in ("", "before the capture") else None
+
+        copied = wait_until(recognised, 90, interval=0.5, what="the recognised lines on the clipboard")
+        self.assertEqual(copied.replace("\r\n", "\n").splitlines(), ["第一行 text", "二"])
+        self.assertEqual([r["path"] for r in self.service.requests()], [TOKEN_PATH, GENERAL])
+
+        # Closed as a window manager closes it, the program ends with its window and
+        # whatever showed the notification, without a crash on the way out.
+        main = self.wait_for_window(CAPTION, 30, "the main window back")
+        close_window(self.display, main)
+        self.assertEqual(self.process.wait(60), 0)
+
+    def offer_clipboard_text(self, text):
+        """xclip owns the clipboard with the text until another program takes it."""
+        subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode(),
+                       env=self.display.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=10, check=True)
+        wait_until(lambda: self.clipboard_text() == text, 10, what="the test's text on the clipboard")
 
     def clipboard_text(self):
         result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.display.env(),
