@@ -111,6 +111,12 @@ class WineEndToEnd(unittest.TestCase):
         out = self.display.xdotool("search", "--onlyvisible", "--name", pattern, check=False)
         return [w for w in out.split() if w]
 
+    def window_titled(self, title):
+        """A visible window of exactly this title, compared here: xdotool's own pattern
+        matching does not take every non-ASCII title."""
+        return next((w for w in self.windows(".")
+                     if self.display.xdotool("getwindowname", w, check=False).strip() == title), None)
+
     def wait_for_window(self, pattern, timeout, what):
         return wait_until(lambda: (self.windows(pattern) or [None])[0], timeout, what=what)
 
@@ -223,9 +229,10 @@ class WineEndToEnd(unittest.TestCase):
         self.assertEqual(copied.replace("\r\n", "\n").splitlines(), ["第一行 text", "二"])
         self.assertEqual([r["path"] for r in self.service.requests()], [TOKEN_PATH, GENERAL])
 
-        # Closed as a window manager closes it, the program ends with its window and
-        # whatever showed the notification, without a crash on the way out.
-        main = self.wait_for_window(CAPTION, 30, "the main window back")
+        # The window is back, its caption naming the kind the recognition used. Closed as a
+        # window manager closes it, the program ends with its window and the tray icon that
+        # showed the notification, without a crash on the way out.
+        main = wait_until(lambda: self.window_titled("通用文字识别 接口:0"), 30, what="the main window back")
         close_window(self.display, main)
         self.assertEqual(self.process.wait(60), 0)
 
