@@ -4,8 +4,9 @@
 #      crosscompiling emulator), the widget tests once more on Qt's "windows" platform;
 #      the HTTPS and client tests each start the Linux test service themselves;
 #   2. the end-to-end run: glyphwell.exe from dist/ captures a region of a known picture
-#      and recognises it against the Linux HTTPS test service, and reads a picture with the
-#      built-in recogniser (tests/windows/test_wine_end_to_end.py);
+#      and recognises it against the Linux HTTPS test service, reads a picture with the
+#      built-in recogniser, and hands `--capture` to the running program, whose lines then
+#      reach the clipboard (tests/windows/test_wine_end_to_end.py);
 #   3. the installer dist/Glyphwell-<version>-win64-setup.exe, in a Wine prefix of its own:
 #      silent install, the installed program, silent uninstall (test_wine_installer.py).
 # Build first with tools/windows/build.sh (or run build.sh --test). Exits non-zero on any
