@@ -236,6 +236,16 @@ class WineEndToEnd(unittest.TestCase):
         close_window(self.display, main)
         self.assertEqual(self.process.wait(60), 0)
 
+    def test_the_capture_shortcut_starts_the_capture(self):
+        """Ctrl+Alt+Shift+T, the default, is registered as a system hot key. Wine sees the
+        keyboard only while one of its windows has it, so the key is pressed over the
+        window, where without the hot key it would be an ordinary key press."""
+        main = self.start_program()
+        self.wait_until_painted(main, "the first paint of the main window")
+        self.click_in_window(main, MEMO1)
+        self.display.xdotool("key", "ctrl+alt+shift+t")
+        self.wait_for_window("^LayeredWindow$", 30, "the capture overlay of the shortcut")
+
     def offer_clipboard_text(self, text):
         """xclip owns the clipboard with the text until another program takes it."""
         subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode(),
