@@ -94,7 +94,12 @@ class WineEndToEnd(unittest.TestCase):
             self.viewer.terminate()
             self.viewer.wait(5)
 
-    def start_program(self):
+    def start_program(self, *arguments):
+        """The program started, waited for until its main window shows."""
+        self.launch(*arguments)
+        return self.wait_for_window(CAPTION, 90, "the main window")
+
+    def launch(self, *arguments):
         environment = self.display.env()
         environment.pop("QT_QPA_PLATFORM", None)
         environment["LANG"] = "zh_CN.UTF-8"
@@ -102,10 +107,9 @@ class WineEndToEnd(unittest.TestCase):
         environment["GLYPHWELL_CA_BUNDLE"] = windows_path(self.service.ca_file)
         # No DLL search path: the packed folder must carry every DLL it needs.
         self.process = subprocess.Popen(
-            [str(WINE_RUN), "--prefixes", "-", str(self.program_folder / "glyphwell.exe")],
+            [str(WINE_RUN), "--prefixes", "-", str(self.program_folder / "glyphwell.exe"), *arguments],
             env=environment, cwd=self.program_folder, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
-        return self.wait_for_window(CAPTION, 90, "the main window")
 
     def windows(self, pattern):
         out = self.display.xdotool("search", "--onlyvisible", "--name", pattern, check=False)
@@ -208,8 +212,34 @@ class WineEndToEnd(unittest.TestCase):
         main = self.start_program()
         self.wait_until_painted(main, "the first paint of the main window")
 
-        # A second start with --capture finds the instance's named pipe, hands the request
-        # over and ends at once; the running instance then captures.
+        self.hand_over_capture_and_read_the_clipboard(width, height)
+
+        # The window is back, its caption naming the kind the recognition used. Closed as a
+        # window manager closes it, the program ends with its window and the tray icon that
+        # showed the notification, without a crash on the way out.
+        main = wait_until(lambda: self.window_titled("通用文字识别 接口:0"), 30, what="the main window back")
+        close_window(self.display, main)
+        self.assertEqual(self.process.wait(60), 0)
+
+    def test_in_the_background_a_handed_over_capture_copies_its_text_and_shows_no_window(self):
+        width, height = map(int, self.display.xdotool("getdisplaygeometry").split())
+        self.viewer = self.display.show_picture(make_pattern(self.folder / "desktop.png", width, height))
+        self.service.queue_reply(TOKEN_PATH, body=token_body(expires_in=2592000))
+        self.service.queue_reply(GENERAL, body=RESULT)
+        self.offer_clipboard_text("before the capture")
+        # Wine shows a program's tray icons in a window of its own when no X tray runs.
+        self.launch("--background")
+        self.wait_for_window("^Wine System Tray$", 90, "the tray icon")
+
+        self.hand_over_capture_and_read_the_clipboard(width, height)
+        self.assertEqual(self.windows(CAPTION), [])
+        self.assertIsNone(self.window_titled("通用文字识别 接口:0"))
+        self.assertIsNone(self.process.poll())
+
+    def hand_over_capture_and_read_the_clipboard(self, width, height):
+        """A second start with --capture finds the instance's named pipe, hands the request
+        over and ends at once; the running instance captures, a region is dragged, and the
+        service's lines are then on the clipboard."""
         handover = subprocess.run(
             [str(WINE_RUN), "--prefixes", "-", str(self.program_folder / "glyphwell.exe"), "--capture"],
             env=self.display.env(), cwd=self.program_folder, capture_output=True, timeout=60)
@@ -228,13 +258,6 @@ class WineEndToEnd(unittest.TestCase):
         copied = wait_until(recognised, 90, interval=0.5, what="the recognised lines on the clipboard")
         self.assertEqual(copied.replace("\r\n", "\n").splitlines(), ["第一行 text", "二"])
         self.assertEqual([r["path"] for r in self.service.requests()], [TOKEN_PATH, GENERAL])
-
-        # The window is back, its caption naming the kind the recognition used. Closed as a
-        # window manager closes it, the program ends with its window and the tray icon that
-        # showed the notification, without a crash on the way out.
-        main = wait_until(lambda: self.window_titled("通用文字识别 接口:0"), 30, what="the main window back")
-        close_window(self.display, main)
-        self.assertEqual(self.process.wait(60), 0)
 
     def test_the_capture_shortcut_starts_the_capture(self):
         """Ctrl+Alt+Shift+T, the default, is registered as a system hot key. Wine sees the
