@@ -1,6 +1,7 @@
 #include "capture/ShortcutText.h"
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "common/Utf8Text.h"
@@ -92,7 +93,10 @@ std::optional<KeyName> ReadKey(std::string_view part) {
         if (part[1] == '0' || number < 1 || number > 24) {
             return std::nullopt;
         }
-        return KeyName{"F" + std::to_string(number), false};
+        // Appended rather than "F" + digits: GCC 12 misreads that insert as an overlap.
+        std::string name{"F"};
+        name.append(part.substr(1));
+        return KeyName{std::move(name), false};
     }
     for (const NamedKey& key : NamedKeys) {
         if (SameLetters(part, key.name) || SameLetters(part, key.alias)) {

@@ -30,7 +30,7 @@ void Notify(const QString& summary, const QString& body) {
 
 }  // namespace
 
-void ShowDesktopNotification(const QString& summary, const QString& body) {
+void ShowDesktopNotification(QWidget& /*window*/, const QString& summary, const QString& body) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         return;

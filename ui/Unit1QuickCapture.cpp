@@ -56,8 +56,8 @@ private:
     std::function<TokenReply()> request_;
 };
 
-void Tell(const QuickCaptureNotice& notice) {
-    ShowDesktopNotification(Utf8(notice.summary), Utf8(notice.body));
+void Tell(QWidget& window, const QuickCaptureNotice& notice) {
+    ShowDesktopNotification(window, Utf8(notice.summary), Utf8(notice.body));
 }
 
 // The text where another program pastes it: the clipboard, and on X11 the selection that
@@ -103,7 +103,7 @@ void TForm1::StartQuickCapture(std::optional<int> kind) {
     } catch (...) {
         const std::optional<std::string> text = ErrorReportText(std::current_exception());
         if (text) {
-            Tell(NoticeForFailure(settings::ProductName, *text));
+            Tell(*this, NoticeForFailure(settings::ProductName, *text));
         }
     }
 }
@@ -115,27 +115,28 @@ void TForm1::RecogniseAndCopy(int kind) {
     if (!local && Edit_Token.text().isEmpty()) {
         const TokenReply reply = RequestWindowToken();
         if (reply.end != TokenReply::End::Received) {
-            Tell(NoticeForFailure(settings::ProductName, reply.message));
+            Tell(*this, NoticeForFailure(settings::ProductName, reply.message));
             return;
         }
     }
     QuickCaptureTokenHolder holder(*this, [this] { return RequestWindowToken(); });
     const RecognitionOutcome outcome = RecognisePreview(kind, local, holder);
     if (outcome.pictureTooLarge) {
-        Tell(NoticeForFailure(settings::ProductName, PictureTooLargeMessage));
+        Tell(*this, NoticeForFailure(settings::ProductName, PictureTooLargeMessage));
         return;
     }
     // The result box shows the lines as 开始识别 leaves them, a refusal's reply included.
     ShowRecognisedLines(outcome.lines, local);
     if (outcome.serviceRefused) {
-        Tell(NoticeForFailure(settings::ProductName, NoticeForLines(outcome.lines).clipboardText));
+        Tell(*this,
+             NoticeForFailure(settings::ProductName, NoticeForLines(outcome.lines).clipboardText));
         return;
     }
     const QuickCaptureNotice notice = NoticeForLines(outcome.lines);
     if (!notice.clipboardText.empty()) {
         PutOnClipboard(Utf8(notice.clipboardText));
     }
-    Tell(notice);
+    Tell(*this, notice);
 }
 
 }  // namespace glyphwell

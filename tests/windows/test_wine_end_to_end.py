@@ -25,7 +25,7 @@ ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 from fixtures import (CAPTURE_LINES, CONFIG, GENERAL, TOKEN, TOKEN_PATH, accuracy, make_pattern,  # noqa: E402
                       pattern_color, render, token_body)
-from harness import XvfbDisplay, wait_until  # noqa: E402
+from harness import XvfbDisplay, close_window, wait_until  # noqa: E402
 from ocr_service_client import OcrTestService  # noqa: E402
 
 WINE_RUN = ROOT / "tools" / "windows" / "wine-run.sh"
@@ -94,7 +94,12 @@ class WineEndToEnd(unittest.TestCase):
             self.viewer.terminate()
             self.viewer.wait(5)
 
-    def start_program(self):
+    def start_program(self, *arguments):
+        """The program started, waited for until its main window shows."""
+        self.launch(*arguments)
+        return self.wait_for_window(CAPTION, 90, "the main window")
+
+    def launch(self, *arguments):
         environment = self.display.env()
         environment.pop("QT_QPA_PLATFORM", None)
         environment["LANG"] = "zh_CN.UTF-8"
@@ -102,14 +107,19 @@ class WineEndToEnd(unittest.TestCase):
         environment["GLYPHWELL_CA_BUNDLE"] = windows_path(self.service.ca_file)
         # No DLL search path: the packed folder must carry every DLL it needs.
         self.process = subprocess.Popen(
-            [str(WINE_RUN), "--prefixes", "-", str(self.program_folder / "glyphwell.exe")],
+            [str(WINE_RUN), "--prefixes", "-", str(self.program_folder / "glyphwell.exe"), *arguments],
             env=environment, cwd=self.program_folder, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
-        return self.wait_for_window(CAPTION, 90, "the main window")
 
     def windows(self, pattern):
         out = self.display.xdotool("search", "--onlyvisible", "--name", pattern, check=False)
         return [w for w in out.split() if w]
+
+    def window_titled(self, title):
+        """A visible window of exactly this title, compared here: xdotool's own pattern
+        matching does not take every non-ASCII title."""
+        return next((w for w in self.windows(".")
+                     if self.display.xdotool("getwindowname", w, check=False).strip() == title), None)
 
     def wait_for_window(self, pattern, timeout, what):
         return wait_until(lambda: (self.windows(pattern) or [None])[0], timeout, what=what)
@@ -191,6 +201,80 @@ class WineEndToEnd(unittest.TestCase):
                           "shows its colour key: only Windows can confirm the pixels sent")
         expected = [pattern_color(x, y) for y in range(top, bottom) for x in range(left, right)]
         self.assertEqual(pixels, expected)
+
+    def test_capture_handed_to_the_running_instance_copies_its_text_and_the_window_ends_cleanly(self):
+        width, height = map(int, self.display.xdotool("getdisplaygeometry").split())
+        self.viewer = self.display.show_picture(make_pattern(self.folder / "desktop.png", width, height))
+        self.service.queue_reply(TOKEN_PATH, body=token_body(expires_in=2592000))
+        self.service.queue_reply(GENERAL, body=RESULT)
+        # Wine keeps the clipboard of an ended program: the earlier test's lines are the same.
+        self.offer_clipboard_text("before the capture")
+        main = self.start_program()
+        self.wait_until_painted(main, "the first paint of the main window")
+
+        self.hand_over_capture_and_read_the_clipboard(width, height)
+
+        # The window is back, its caption naming the kind the recognition used. Closed as a
+        # window manager closes it, the program ends with its window and the tray icon that
+        # showed the notification, without a crash on the way out.
+        main = wait_until(lambda: self.window_titled("通用文字识别 接口:0"), 30, what="the main window back")
+        close_window(self.display, main)
+        self.assertEqual(self.process.wait(60), 0)
+
+    def test_in_the_background_a_handed_over_capture_copies_its_text_and_shows_no_window(self):
+        width, height = map(int, self.display.xdotool("getdisplaygeometry").split())
+        self.viewer = self.display.show_picture(make_pattern(self.folder / "desktop.png", width, height))
+        self.service.queue_reply(TOKEN_PATH, body=token_body(expires_in=2592000))
+        self.service.queue_reply(GENERAL, body=RESULT)
+        self.offer_clipboard_text("before the capture")
+        # Wine shows a program's tray icons in a window of its own when no X tray runs.
+        self.launch("--background")
+        self.wait_for_window("^Wine System Tray$", 90, "the tray icon")
+
+        self.hand_over_capture_and_read_the_clipboard(width, height)
+        self.assertEqual(self.windows(CAPTION), [])
+        self.assertIsNone(self.window_titled("通用文字识别 接口:0"))
+        self.assertIsNone(self.process.poll())
+
+    def hand_over_capture_and_read_the_clipboard(self, width, height):
+        """A second start with --capture finds the instance's named pipe, hands the request
+        over and ends at once; the running instance captures, a region is dragged, and the
+        service's lines are then on the clipboard."""
+        handover = subprocess.run(
+            [str(WINE_RUN), "--prefixes", "-", str(self.program_folder / "glyphwell.exe"), "--capture"],
+            env=self.display.env(), cwd=self.program_folder, capture_output=True, timeout=60)
+        self.assertEqual(handover.returncode, 0, handover.stderr.decode("utf-8", "replace"))
+        self.wait_for_window("^LayeredWindow$", 30, "the running instance's capture overlay")
+        probe = (width - 100, height - 100)
+        wait_until(lambda: self.display.pixels([probe]) != [pattern_color(*probe)], 30, interval=0.5,
+                   what="the overlay on the screen")
+        self.display.drag((300, 200), (500, 350))
+
+        # The recognition runs at once and its lines land on the clipboard.
+        def recognised():
+            text = self.clipboard_text()
+            return text if text not in ("", "before the capture") else None
+
+        copied = wait_until(recognised, 90, interval=0.5, what="the recognised lines on the clipboard")
+        self.assertEqual(copied.replace("\r\n", "\n").splitlines(), ["第一行 text", "二"])
+        self.assertEqual([r["path"] for r in self.service.requests()], [TOKEN_PATH, GENERAL])
+
+    def test_the_capture_shortcut_starts_the_capture(self):
+        """Ctrl+Alt+Shift+T, the default, is registered as a system hot key. Wine sees the
+        keyboard only while one of its windows has it, so the key is pressed over the
+        window, where without the hot key it would be an ordinary key press."""
+        main = self.start_program()
+        self.wait_until_painted(main, "the first paint of the main window")
+        self.click_in_window(main, MEMO1)
+        self.display.xdotool("key", "ctrl+alt+shift+t")
+        self.wait_for_window("^LayeredWindow$", 30, "the capture overlay of the shortcut")
+
+    def offer_clipboard_text(self, text):
+        """xclip owns the clipboard with the text until another program takes it."""
+        subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode(),
+                       env=self.display.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=10, check=True)
+        wait_until(lambda: self.clipboard_text() == text, 10, what="the test's text on the clipboard")
 
     def clipboard_text(self):
         result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.display.env(),

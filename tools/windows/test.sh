@@ -4,8 +4,10 @@
 #      crosscompiling emulator), the widget tests once more on Qt's "windows" platform;
 #      the HTTPS and client tests each start the Linux test service themselves;
 #   2. the end-to-end run: glyphwell.exe from dist/ captures a region of a known picture
-#      and recognises it against the Linux HTTPS test service, and reads a picture with the
-#      built-in recogniser (tests/windows/test_wine_end_to_end.py);
+#      and recognises it against the Linux HTTPS test service, reads a picture with the
+#      built-in recogniser, and hands `--capture` to the running program (also one in the
+#      tray of --background), whose lines then reach the clipboard; the capture shortcut
+#      (tests/windows/test_wine_end_to_end.py);
 #   3. the installer dist/Glyphwell-<version>-win64-setup.exe, in a Wine prefix of its own:
 #      silent install, the installed program, silent uninstall (test_wine_installer.py).
 # Build first with tools/windows/build.sh (or run build.sh --test). Exits non-zero on any
@@ -84,6 +86,8 @@ cat <<'EOF'
   region comes back as its colour key; the end-to-end test checks the rest of the
   exchange and skips the pixel comparison when it sees the key.
 - Esc on the capture overlay: GetAsyncKeyState does not see xdotool's key under Wine.
+- The capture shortcut pressed while another program has the keyboard: Wine sees keys
+  only while one of its own windows has it, so the test presses it over the window.
 - The exact text the profile API leaves around a changed key: Wine drops blank lines.
 - DPAPI refusing a tampered blob: Wine's CryptUnprotectData accepts some altered
   blobs that Windows refuses; only the round trip is tested.
