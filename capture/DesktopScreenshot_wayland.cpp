@@ -13,15 +13,13 @@
 #include <optional>
 #include <string>
 
+#include "capture/DesktopPortalNames.h"
 #include "capture/DesktopScreenshot.h"
 
 namespace glyphwell {
 namespace {
 
-const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString PortalObject = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString ScreenshotInterface = QStringLiteral("org.freedesktop.portal.Screenshot");
-const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 
 // The method call returns at once; a person may have to answer a permission dialog before
 // the picture comes, so the answer is given time. A portal that never answers is a refusal.

@@ -11,6 +11,7 @@
 #include <QVariantMap>
 #include <memory>
 
+#include "capture/DesktopPortalNames.h"
 #include "capture/PortalShortcut.h"
 
 // The shortcut of a Wayland desktop through its portal: CreateSession, then BindShortcuts in
@@ -18,10 +19,7 @@
 namespace glyphwell {
 namespace {
 
-const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString PortalObject = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString ShortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString ShortcutId = QStringLiteral("capture");
 
 // One entry of BindShortcuts' a(sa{sv}): the shortcut's id and its description and trigger.

@@ -34,6 +34,18 @@ def wait_until(predicate, timeout, interval=0.05, what="condition"):
     raise TimeoutError(f"timed out waiting for {what}")
 
 
+def end_helper(process, patience=5):
+    """Ends a helper process that stops when its standard input is closed: closes it, and
+    kills the process if it has not ended after `patience` seconds."""
+    if process.poll() is None:
+        process.stdin.close()
+        try:
+            process.wait(patience)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def stays_true(predicate, period, interval=0.05, what="condition"):
     """For "nothing else happens" checks: the predicate holds at every poll for the whole
     period, and the first poll where it does not fails at once."""
@@ -549,13 +561,7 @@ class NotificationServer:
                           what=f"{count} notification(s)")
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.stdin.close()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end_helper(self.process)
         self.process.stdout.close()
         self.process.stderr.close()
         shutil.rmtree(self.folder, ignore_errors=True)

@@ -13,7 +13,7 @@ import unittest
 from pathlib import Path
 
 from fixtures import CAPTURE_LINES, Session, accuracy, make_pattern, render
-from harness import Program, close_window, stays_true, wait_until
+from harness import Program, close_window, end_helper, stays_true, wait_until
 
 HERE = Path(__file__).resolve().parent
 DEFAULT_KEYS = "ctrl+alt+shift+t"  # the default shortcut, as xdotool names it
@@ -49,13 +49,7 @@ class LineReader:
                           what=what)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.stdin.close()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end_helper(self.process)
 
 
 class TrayHost(LineReader):
