@@ -9,6 +9,7 @@ desktop, a whole session with the test service) is in fixtures.py.
 """
 
 import atexit
+import contextlib
 import ctypes
 import os
 import shutil
@@ -170,22 +171,33 @@ class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
-def close_window(display, window):
-    """Asks the window to close as a window manager's close box does: a WM_DELETE_WINDOW
-    message (Xvfb runs no window manager, and xdotool only destroys or kills)."""
+@contextlib.contextmanager
+def _xlib_connection(display):
+    """Xlib through ctypes and a connection of its own to the display, flushed and closed
+    at the end: (xlib, connection)."""
     xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
     xlib.XOpenDisplay.restype = ctypes.c_void_p
     xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
     xlib.XInternAtom.restype = ctypes.c_ulong
     xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                ctypes.POINTER(_XEvent)]
     xlib.XFlush.argtypes = [ctypes.c_void_p]
     xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
     connection = xlib.XOpenDisplay(display.display.encode())
     if not connection:
         raise RuntimeError("cannot open the display")
     try:
+        yield xlib, connection
+        xlib.XFlush(connection)
+    finally:
+        xlib.XCloseDisplay(connection)
+
+
+def close_window(display, window):
+    """Asks the window to close as a window manager's close box does: a WM_DELETE_WINDOW
+    message (Xvfb runs no window manager, and xdotool only destroys or kills)."""
+    with _xlib_connection(display) as (xlib, connection):
+        xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                    ctypes.POINTER(_XEvent)]
         event = _XEvent()
         event.xclient.type = 33  # ClientMessage
         event.xclient.window = int(window)
@@ -194,9 +206,6 @@ def close_window(display, window):
         event.xclient.data[0] = xlib.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
         event.xclient.data[1] = 0  # CurrentTime
         xlib.XSendEvent(connection, int(window), 0, 0, ctypes.byref(event))
-        xlib.XFlush(connection)
-    finally:
-        xlib.XCloseDisplay(connection)
 
 
 class Program:
@@ -503,28 +512,16 @@ class Accessibility:
 def minimise_window(display, window):
     """Minimises a window as a window manager does (Xvfb runs none): its WM_STATE set to
     IconicState, then the window unmapped."""
-    xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xlib.XInternAtom.restype = ctypes.c_ulong
-    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    xlib.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
-                                     ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
-    xlib.XUnmapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    xlib.XFlush.argtypes = [ctypes.c_void_p]
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    connection = xlib.XOpenDisplay(display.display.encode())
-    if not connection:
-        raise RuntimeError("cannot open the display")
-    try:
+    with _xlib_connection(display) as (xlib, connection):
+        xlib.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                         ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                         ctypes.c_void_p, ctypes.c_int]
+        xlib.XUnmapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         wm_state = xlib.XInternAtom(connection, b"WM_STATE", 0)
         iconic = (ctypes.c_long * 2)(3, 0)  # IconicState, no icon window
         xlib.XChangeProperty(connection, int(window), wm_state, wm_state, 32, 0,  # PropModeReplace
                              ctypes.cast(iconic, ctypes.c_void_p), 2)
         xlib.XUnmapWindow(connection, int(window))
-        xlib.XFlush(connection)
-    finally:
-        xlib.XCloseDisplay(connection)
 
 
 class NotificationServer:

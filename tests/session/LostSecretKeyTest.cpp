@@ -9,22 +9,12 @@
 #include "service/RecognitionClient.h"
 #include "session/TokenSession.h"
 #include "store/DataProtection.h"
+#include "tests/session/RecordingView.h"
 #include "tests/support/ProcessEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace glyphwell::testing {
 namespace {
-
-// The view's calls, in order.
-class RecordingView final : public TokenRequestView {
-public:
-    void Begin() override { calls.push_back("begin"); }
-    std::optional<std::string> Run(const TokenExchange& exchange) override {
-        calls.push_back("run");
-        return exchange();
-    }
-    std::vector<std::string> calls;
-};
 
 TEST(LostSecretKey, IsNeverSentTheViewNeverBeginsAndTheMessageNamesTheSettingsFile) {
     const TemporaryFolder folder;

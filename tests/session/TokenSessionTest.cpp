@@ -15,6 +15,7 @@
 #include "session/TokenSession.h"
 #include "store/LocalClock.h"
 #include "store/TokenCache.h"
+#include "tests/session/RecordingView.h"
 #include "tests/support/ProcessEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TestService.h"
@@ -80,17 +81,6 @@ private:
 };
 
 std::unique_ptr<TestService> TokenSessionTest::service_;
-
-// A view that records its calls: Begin, then Run.
-class RecordingView final : public TokenRequestView {
-public:
-    void Begin() override { calls.push_back("begin"); }
-    std::optional<std::string> Run(const TokenExchange& exchange) override {
-        calls.push_back("run");
-        return exchange();
-    }
-    std::vector<std::string> calls;
-};
 
 TEST_F(TokenSessionTest, ATokenRequestEndsInOneOfThreeWaysAndKeepsNothingByItself) {
     struct Case {
