@@ -5,21 +5,39 @@
 namespace glyphwell {
 namespace {
 
-// At most `limit` code points of the text; a cut one ends in "…".
-std::string CutToCodePoints(std::string_view text, std::size_t limit) {
-    std::size_t at = 0;
-    for (std::size_t count = 0; at < text.size(); ++count) {
-        if (count == limit) {
-            return std::string(text.substr(0, at)) + "\u2026";
-        }
-        std::size_t length = 0;
-        static_cast<void>(DecodeUtf8Sequence(text.substr(at), length));
-        at += length;
-    }
-    return std::string(text);
+bool IsControl(char32_t code) {
+    return code < 0x20 || (code >= 0x7F && code < 0xA0);
 }
 
 }  // namespace
+
+std::string NotificationText(std::string_view text, std::size_t limit) {
+    std::string shown;
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t length = 0;
+        char32_t code = DecodeUtf8Sequence(text.substr(at), length);
+        const bool noUtf8 = code == U'\uFFFD' && text.substr(at, length) != "\uFFFD";
+        at += length;
+        if (code == U'\r') {
+            if (at < text.size() && text[at] == '\n') {
+                continue;  // CR LF is one line end
+            }
+            code = U'\n';
+        } else if (code == U'\t') {
+            code = U' ';
+        }
+        if (noUtf8 || (code != U'\n' && IsControl(code))) {
+            continue;
+        }
+        if (count == limit) {
+            return shown + "\u2026";
+        }
+        AppendUtf8(shown, code);
+        ++count;
+    }
+    return shown;
+}
 
 QuickCaptureNotice NoticeForLines(const std::vector<std::string>& lines) {
     if (lines.empty()) {
@@ -33,11 +51,11 @@ QuickCaptureNotice NoticeForLines(const std::vector<std::string>& lines) {
         text += lines[i];
     }
     return {"已复制 " + std::to_string(lines.size()) + " 行文字",
-            CutToCodePoints(lines.front(), NoticeLineLength), std::move(text)};
+            NotificationText(lines.front(), NoticeLineLength), std::move(text)};
 }
 
 QuickCaptureNotice NoticeForFailure(std::string_view productName, std::string_view message) {
-    return {std::string(productName), std::string(message), {}};
+    return {std::string(productName), NotificationText(message, NoticeMessageLength), {}};
 }
 
 std::string EscapedForNotificationMarkup(std::string_view text) {

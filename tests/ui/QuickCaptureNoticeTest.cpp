@@ -62,6 +62,46 @@ TEST(QuickCaptureNotice, AFailureGivesItsMessageAndNothingToCopy) {
     EXPECT_EQ(notice.clipboardText, "");
 }
 
+TEST(QuickCaptureNotice, NotificationTextDropsControlCharactersAndIsCut) {
+    struct Case {
+        const char* label;
+        std::string text;
+        std::size_t limit;
+        std::string shown;
+    };
+    for (const Case& c : {
+             Case{"plain", "Read timed out.", 20, "Read timed out."},
+             Case{"line ends", "a\r\nb\rc\nd", 20, "a\nb\nc\nd"},
+             Case{"a tab", "a\tb", 20, "a b"},
+             Case{"NUL and escapes", std::string("a\0b\x1b[31mc\x7f", 10), 20, "ab[31mc"},
+             Case{"C1 controls",
+                  "a\xc2\x85"
+                  "b\xc2\x9b"
+                  "c",
+                  20, "abc"},
+             Case{"bytes that are no UTF-8",
+                  "a\xff\xc3"
+                  "b",
+                  20, "ab"},
+             Case{"a replacement character stays", "a\uFFFDb", 20, "a\uFFFDb"},
+             Case{"cut after the limit", "abcdef", 3, "abc\u2026"},
+             Case{"exactly the limit", "abc", 3, "abc"},
+             Case{"dropped characters do not count", std::string("\0\0abc", 5), 3, "abc"},
+             Case{"Chinese cut between characters", "甲乙丙丁", 2, "甲乙\u2026"},
+         }) {
+        EXPECT_EQ(NotificationText(c.text, c.limit), c.shown) << c.label;
+    }
+}
+
+TEST(QuickCaptureNotice, AHugeRefusalIsCutAndCleaned) {
+    const std::string reply = "{\"error_msg\":\"" + std::string(200000, 'x') + "\0\x07\"}";
+    const QuickCaptureNotice notice = NoticeForFailure("Glyphwell", reply);
+    EXPECT_EQ(notice.body, reply.substr(0, NoticeMessageLength) + "\u2026");
+    const QuickCaptureNotice lines = NoticeForLines({std::string("a\0\x1b") + "b"});
+    EXPECT_EQ(lines.body, "ab");
+    EXPECT_EQ(lines.clipboardText, std::string("a\0\x1b") + "b") << "the clipboard has it all";
+}
+
 TEST(QuickCaptureNotice, MarkupCharactersAreEscapedForServersThatReadMarkup) {
     EXPECT_EQ(EscapedForNotificationMarkup("a<b>&c \"d\" '中'"), "a&lt;b&gt;&amp;c \"d\" '中'");
     EXPECT_EQ(EscapedForNotificationMarkup("&amp;"), "&amp;amp;");
