@@ -199,7 +199,7 @@ int RunCommandLine(std::string_view programName, std::span<const std::string_vie
     }
     try {
         std::vector<std::string> lines = RecognisePictureFile(
-            Utf8Path(request->picture), request->kind, request->verbose ? &err : nullptr);
+            Utf8Path(request->picture), request->kind, request->verbose ? &err : nullptr, &err);
         if (request->paragraph) {
             lines = ParagraphsOf(lines);
         }

@@ -5,11 +5,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/InstanceChannel.h"
 #include "app/InstanceFolder.h"
@@ -20,8 +24,14 @@ namespace {
 
 constexpr std::chrono::milliseconds ReadPatience{1000};
 constexpr std::chrono::milliseconds AnswerPatience{3000};
+// Longer than the sender's wait for the answer: a sender that heard "taken" has every
+// chance to say so before the instance gives up on it.
+constexpr std::chrono::milliseconds ConfirmPatience{10000};
 constexpr std::chrono::milliseconds RetryStep{20};
 constexpr std::string_view TakenAnswer = "OK\n";
+constexpr std::string_view ConfirmLine = "GO\n";
+// Connections served at once; more are closed as they come.
+constexpr std::size_t MaxPeers = 32;
 
 // The socket's address in the checked private folder.
 sockaddr_un ChannelAddress(std::string_view name) {
@@ -114,6 +124,19 @@ bool PeerIsThisUser(int socket) {
            length == sizeof credentials && credentials.uid == ::getuid();
 }
 
+namespace {
+
+// One connection the listener is serving: reading its request, or waiting for the sender
+// to confirm that it heard the answer.
+struct Peer {
+    UniqueFd socket;
+    std::chrono::steady_clock::time_point deadline;
+    std::string received;
+    InstanceChannel::Action action;  // set once the request is taken: the answer is sent
+};
+
+}  // namespace
+
 struct InstanceChannel::Listener {
     UniqueFd socket;
     UniqueFd wakeRead;
@@ -122,11 +145,70 @@ struct InstanceChannel::Listener {
     std::size_t maxBytes = 0;
     Handler handler;
     std::thread thread;
+    std::vector<Peer> peers;
 
-    void Serve() {
+    // A new connection: another user's is closed unread, and beyond MaxPeers the newest is
+    // closed at once, so that no number of idle peers makes the others wait.
+    void Accept() {
+        UniqueFd peer(::accept4(socket.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (peer.Get() < 0 || !PeerIsThisUser(peer.Get()) || peers.size() >= MaxPeers) {
+            return;
+        }
+        peers.push_back(
+            Peer{std::move(peer), std::chrono::steady_clock::now() + ReadPatience, {}, {}});
+    }
+
+    // Reads what the peer sent; false when the connection is done with (closed, too long,
+    // refused, or confirmed and acted on).
+    bool Serve(Peer& peer) {
+        char buffer[256];
+        const ssize_t got = ::recv(peer.socket.Get(), buffer, sizeof buffer, 0);
+        if (got < 0) {
+            return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
+        }
+        if (got == 0) {
+            return false;  // the sender gave up: an untaken or unconfirmed request is dropped
+        }
+        peer.received.append(buffer, static_cast<std::size_t>(got));
+        const std::size_t bound = peer.action ? ConfirmLine.size() : maxBytes;
+        const auto end = peer.received.find('\n');
+        if (end == std::string::npos) {
+            return peer.received.size() < bound;
+        }
+        if (end + 1 != peer.received.size() || peer.received.size() > bound) {
+            return false;  // more than one line, or too long
+        }
+        if (peer.action) {
+            if (peer.received == ConfirmLine) {
+                peer.action();  // the sender knows it was taken: now it is
+            }
+            return false;
+        }
+        peer.action = handler(peer.received);
+        if (!peer.action || !SendAll(peer.socket.Get(), TakenAnswer)) {
+            return false;
+        }
+        peer.received.clear();
+        peer.deadline = std::chrono::steady_clock::now() + ConfirmPatience;
+        return true;
+    }
+
+    // One thread serves every connection at once: none waits for another.
+    void Run() {
         for (;;) {
-            pollfd watched[2] = {{socket.Get(), POLLIN, 0}, {wakeRead.Get(), POLLIN, 0}};
-            if (::poll(watched, 2, -1) < 0) {
+            std::vector<pollfd> watched{{socket.Get(), POLLIN, 0}, {wakeRead.Get(), POLLIN, 0}};
+            auto next = std::chrono::steady_clock::time_point::max();
+            for (const Peer& peer : peers) {
+                watched.push_back({peer.socket.Get(), POLLIN, 0});
+                next = std::min(next, peer.deadline);
+            }
+            int timeout = -1;
+            if (!peers.empty()) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                    next - std::chrono::steady_clock::now());
+                timeout = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+            }
+            if (::poll(watched.data(), watched.size(), timeout) < 0) {
                 if (errno == EINTR) {
                     continue;
                 }
@@ -135,16 +217,19 @@ struct InstanceChannel::Listener {
             if (watched[1].revents != 0) {
                 return;  // told to stop
             }
-            if ((watched[0].revents & POLLIN) == 0) {
-                continue;
+            // What has arrived is served before any deadline is looked at: a listener that
+            // was held up still honours what came in time.
+            std::vector<Peer> kept;
+            const auto now = std::chrono::steady_clock::now();
+            for (std::size_t i = 0; i < peers.size(); ++i) {
+                const short events = watched[i + 2].revents;
+                if (events != 0 ? Serve(peers[i]) : now < peers[i].deadline) {
+                    kept.push_back(std::move(peers[i]));
+                }
             }
-            const UniqueFd peer(::accept4(socket.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-            if (peer.Get() < 0 || !PeerIsThisUser(peer.Get())) {
-                continue;  // another user's connection is closed unread
-            }
-            const std::optional<std::string> message = ReadLine(peer.Get(), maxBytes, ReadPatience);
-            if (message && handler(*message)) {
-                static_cast<void>(SendAll(peer.Get(), TakenAnswer));
+            peers = std::move(kept);
+            if ((watched[0].revents & POLLIN) != 0) {
+                Accept();
             }
         }
     }
@@ -172,7 +257,7 @@ InstanceChannel::InstanceChannel(std::string_view name, std::size_t maxBytes, Ha
     }
     listener.wakeRead = UniqueFd(wake[0]);
     listener.wakeWrite = UniqueFd(wake[1]);
-    listener.thread = std::thread([&listener] { listener.Serve(); });
+    listener.thread = std::thread([&listener] { listener.Run(); });
 }
 
 InstanceChannel::~InstanceChannel() {
@@ -183,21 +268,36 @@ InstanceChannel::~InstanceChannel() {
     ::unlink(listener_->path.c_str());
 }
 
+namespace {
+
+// One message over a connection to `address`: NoInstance when nobody listens there (errno
+// then says why), else whether the instance took it.
+HandOver Exchange(const sockaddr_un& address, std::string_view message) {
+    const UniqueFd socket = LocalSocket();
+    if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        return HandOver::NoInstance;
+    }
+    if (!SendAll(socket.Get(), message)) {
+        return HandOver::Refused;
+    }
+    // The instance acts only once it hears that its answer came in time, so a sender that
+    // gave up is never followed by the capture it reported refused.
+    const std::optional<std::string> answer =
+        ReadLine(socket.Get(), TakenAnswer.size(), AnswerPatience);
+    return answer == TakenAnswer && SendAll(socket.Get(), ConfirmLine) ? HandOver::Taken
+                                                                       : HandOver::Refused;
+}
+
+}  // namespace
+
 HandOver HandToRunningInstance(std::string_view name, std::string_view message,
                                std::chrono::milliseconds patience) {
     const sockaddr_un address = ChannelAddress(name);
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
-        const UniqueFd socket = LocalSocket();
-        if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) ==
-            0) {
-            if (!SendAll(socket.Get(), message)) {
-                return HandOver::Refused;
-            }
-            ::shutdown(socket.Get(), SHUT_WR);
-            const std::optional<std::string> answer =
-                ReadLine(socket.Get(), TakenAnswer.size(), AnswerPatience);
-            return answer == TakenAnswer ? HandOver::Taken : HandOver::Refused;
+        const HandOver handOver = Exchange(address, message);
+        if (handOver != HandOver::NoInstance) {
+            return handOver;
         }
         const int error = errno;
         if ((error != ENOENT && error != ECONNREFUSED && error != EAGAIN && error != EINTR) ||
@@ -206,6 +306,34 @@ HandOver HandToRunningInstance(std::string_view name, std::string_view message,
         }
         std::this_thread::sleep_for(RetryStep);
     }
+}
+
+std::size_t TellEveryRunningInstance(std::string_view name, std::string_view message) {
+    const std::string folder = InstanceFolder();
+    static_cast<void>(OpenOwnFolder(folder));
+    std::size_t refused = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string fileName = entry->path().filename().string();
+        std::error_code ignored;
+        if (!fileName.starts_with(name) || !fileName.ends_with(".socket") ||
+            !entry->is_socket(ignored)) {
+            continue;
+        }
+        const std::string path = entry->path().string();
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof(address.sun_path)) {
+            continue;  // no instance can listen there
+        }
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        // A socket nobody listens on was left by an instance that ended: nothing to tell.
+        if (Exchange(address, message) == HandOver::Refused) {
+            ++refused;
+        }
+    }
+    return refused;
 }
 
 }  // namespace glyphwell

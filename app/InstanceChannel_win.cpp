@@ -2,10 +2,13 @@
 // after windows.h
 #include <sddl.h>
 
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/InstanceChannel.h"
 #include "common/Errors.h"
@@ -17,8 +20,14 @@ namespace {
 
 constexpr DWORD ReadPatienceMs = 1000;
 constexpr DWORD AnswerPatienceMs = 3000;
+// Longer than the sender's wait for the answer: a sender that heard "taken" has every
+// chance to say so before the instance gives up on it.
+constexpr DWORD ConfirmPatienceMs = 10000;
 constexpr std::chrono::milliseconds RetryStep{20};
 constexpr std::string_view TakenAnswer = "OK\n";
+constexpr std::string_view ConfirmLine = "GO\n";
+// Connections served at once; more wait for a free one.
+constexpr std::size_t MaxPeers = 32;
 
 // Closes a kernel handle at the end of its life.
 class Handle {
@@ -169,10 +178,32 @@ struct InstanceChannel::Listener {
         return pipe;
     }
 
+    // One connection: its request, the answer, and the action once the sender confirms it
+    // heard the answer, so that what the sender reports is what the instance does.
+    void ServeOne(const Handle& pipe) const {
+        const std::optional<std::string> message = ReadLine(pipe.Get(), maxBytes, ReadPatienceMs);
+        const Action action = message ? handler(*message) : Action();
+        if (action && WriteAll(pipe.Get(), TakenAnswer, ReadPatienceMs) &&
+            ReadLine(pipe.Get(), ConfirmLine.size(), ConfirmPatienceMs) == ConfirmLine) {
+            action();
+        }
+        DisconnectNamedPipe(pipe.Get());
+    }
+
+    // Each connection is served on a thread of its own while the next instance of the pipe
+    // waits for the next sender: an idle or slow peer holds up no other.
     void Serve() {
         Handle pipe = std::move(first);
         const Handle connected(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        std::vector<std::future<void>> serving;
         for (;;) {
+            std::erase_if(serving, [](const std::future<void>& one) {
+                return one.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            });
+            if (serving.size() >= MaxPeers) {
+                serving.front().wait();
+                continue;
+            }
             OVERLAPPED overlapped{};
             overlapped.hEvent = connected.Get();
             ResetEvent(connected.Get());
@@ -184,18 +215,22 @@ struct InstanceChannel::Listener {
                     CancelIoEx(pipe.Get(), &overlapped);
                     DWORD ignored = 0;
                     GetOverlappedResult(pipe.Get(), &overlapped, &ignored, TRUE);
-                    return;  // told to stop
+                    return;  // told to stop; the futures wait for the peers being served
                 }
             } else if (error != ERROR_PIPE_CONNECTED && error != ERROR_SUCCESS) {
                 return;
             }
-            const std::optional<std::string> message =
-                ReadLine(pipe.Get(), maxBytes, ReadPatienceMs);
-            if (message && handler(*message)) {
-                static_cast<void>(WriteAll(pipe.Get(), TakenAnswer, ReadPatienceMs));
-                FlushFileBuffers(pipe.Get());
+            Handle next;
+            try {
+                next = MakeInstance(false);
+            } catch (const Error&) {
+                ServeOne(pipe);  // no second instance: this one is served, then reused
+                continue;
             }
-            DisconnectNamedPipe(pipe.Get());
+            serving.push_back(std::async(
+                std::launch::async,
+                [this, peer = std::make_shared<Handle>(std::move(pipe))] { ServeOne(*peer); }));
+            pipe = std::move(next);
         }
     }
 };
@@ -229,9 +264,12 @@ HandOver HandToRunningInstance(std::string_view name, std::string_view message,
             if (!WriteAll(pipe.Get(), message, AnswerPatienceMs)) {
                 return HandOver::Refused;
             }
+            // The instance acts only once it hears that its answer came in time.
             const std::optional<std::string> answer =
                 ReadLine(pipe.Get(), TakenAnswer.size(), AnswerPatienceMs);
-            return answer == TakenAnswer ? HandOver::Taken : HandOver::Refused;
+            return answer == TakenAnswer && WriteAll(pipe.Get(), ConfirmLine, AnswerPatienceMs)
+                       ? HandOver::Taken
+                       : HandOver::Refused;
         }
         const DWORD error = GetLastError();
         if ((error != ERROR_FILE_NOT_FOUND && error != ERROR_PIPE_BUSY) ||
@@ -240,6 +278,13 @@ HandOver HandToRunningInstance(std::string_view name, std::string_view message,
         }
         std::this_thread::sleep_for(RetryStep);
     }
+}
+
+// The pipe's name holds the logon session: this session's instance is the one there is.
+std::size_t TellEveryRunningInstance(std::string_view name, std::string_view message) {
+    return HandToRunningInstance(name, message, std::chrono::milliseconds(0)) == HandOver::Refused
+               ? 1
+               : 0;
 }
 
 }  // namespace glyphwell

@@ -10,8 +10,8 @@
 namespace glyphwell {
 
 // XDG_RUNTIME_DIR, else a private folder of the user's under the home cache (created 0700
-// when missing). Never the shared temp folder, where anyone could make the name first.
-// Throws Error when neither can be named.
+// when missing); a relative value of any of these variables counts as none. Never the shared temp
+// folder, where anyone could make the name first. Throws Error when neither can be named.
 [[nodiscard]] std::string InstanceFolder();
 
 // The folder opened without following a link, and checked through what was opened: this

@@ -24,17 +24,24 @@ std::string Quoted(std::string_view path) {
 }
 
 std::string InstanceFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime) {
+    // The XDG rules: a relative value is ignored, as if the variable were not set; taken
+    // against the working folder it would give each folder an instance of its own.
+    const auto absolute = [](const char* variable) -> const char* {
+        const char* value = std::getenv(variable);
+        return value != nullptr && value[0] == '/' ? value : nullptr;
+    };
+    if (const char* runtime = absolute("XDG_RUNTIME_DIR")) {
         return runtime;
     }
     std::string cache;
-    if (const char* xdgCache = std::getenv("XDG_CACHE_HOME"); xdgCache != nullptr && *xdgCache) {
+    if (const char* xdgCache = absolute("XDG_CACHE_HOME")) {
         cache = xdgCache;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home) {
+    } else if (const char* home = absolute("HOME")) {
         cache = std::string(home) + "/.cache";
     } else {
         throw Error(
-            "No folder for the single-instance lock: neither XDG_RUNTIME_DIR nor HOME is set");
+            "No folder for the single-instance lock: neither XDG_RUNTIME_DIR nor HOME is set "
+            "to an absolute folder");
     }
     ::mkdir(cache.c_str(), 0700);
     const std::string folder = cache + "/glyphwell";

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "common/ErrorText.h"
 #include "common/Errors.h"
 #include "common/FileMessages.h"
 #include "imaging/PictureFile.h"
@@ -30,8 +31,13 @@ std::string EngineNote(bool builtIn, std::string_view token) {
 
 }  // namespace
 
+std::string TokenNotKeptMessage(std::string_view failure) {
+    return WithClosingPeriod(std::string(failure)) +
+           " The token was used for this run only; the next run asks for a new one.";
+}
+
 std::vector<std::string> RecognisePictureFile(const std::filesystem::path& file, int kind,
-                                              std::ostream* notes) {
+                                              std::ostream* notes, std::ostream* warnings) {
     const PreviewBitmap picture = LoadPictureFileByContent(file);
     const Credentials credentials = LoadCredentials(SettingsFilePath());
     RecognitionClient client;
@@ -56,16 +62,24 @@ std::vector<std::string> RecognisePictureFile(const std::filesystem::path& file,
     // The token the window would fetch at a press with an empty token field, cached the
     // same way. Unlike the window, which goes on to an exchange that cannot succeed, a
     // script stops here with the window's text for the failure.
+    // A token that cannot be kept (no place for set.dat) still serves this run; that it
+    // was not kept, and where it should have gone, is said once.
+    std::string keepFailure;
     if (token.empty()) {
-        token = session.FetchToken(credentials);
+        token = session.FetchToken(credentials, &keepFailure);
     }
-    return session
-        .Recognise(
-            [&](std::string_view attemptToken) {
-                return client.Recognise(picture, kind, attemptToken);
-            },
-            token, credentials)
-        .lines;
+    std::vector<std::string> lines =
+        session
+            .Recognise(
+                [&](std::string_view attemptToken) {
+                    return client.Recognise(picture, kind, attemptToken);
+                },
+                token, credentials, &keepFailure)
+            .lines;
+    if (!keepFailure.empty() && warnings != nullptr) {
+        *warnings << TokenNotKeptMessage(keepFailure) << "\n" << std::flush;
+    }
+    return lines;
 }
 
 }  // namespace glyphwell

@@ -5,11 +5,18 @@
 #include <optional>
 #include <string>
 
+#include "app/InstanceChannel.h"
+#include "app/SettingsChangedRequest.h"
 #include "app/StandardInput.h"
 #include "common/ErrorText.h"
+#include "common/Errors.h"
 #include "common/FileMessages.h"
+#include "common/ProductSettings.h"
 #include "store/Credentials.h"
+#include "store/FileAccess.h"
 #include "store/LocalClock.h"
+#include "store/ProfileStrings.h"
+#include "store/SettingsLock.h"
 #include "store/TokenCache.h"
 
 namespace glyphwell {
@@ -32,6 +39,21 @@ private:
     std::ostream& terminal_;
 };
 
+// Every running window reads the new keys and drops the old token. One that cannot be
+// told keeps the old keys until it is started again: the user hears so.
+void TellRunningInstances(std::ostream& err) {
+    std::size_t untold = 0;
+    try {
+        untold = TellEveryRunningInstance(settings::ProductName, EncodeSettingsChangedRequest());
+    } catch (const Error&) {
+        return;  // no folder for instances: none runs
+    }
+    if (untold > 0) {
+        err << "A running Glyphwell did not take the new keys: close it and start it again "
+               "to use them.\n";
+    }
+}
+
 int Failed(std::ostream& err) {
     if (const std::optional<std::string> text = ErrorReportText(std::current_exception())) {
         err << *text << "\n";
@@ -47,8 +69,21 @@ int SetKeys(std::istream& in, KeyPrompts* prompts, std::ostream& out, std::ostre
         // The place first: without one, nobody is asked for a secret.
         const std::filesystem::path settingsFile = SettingsFilePath();
         const std::filesystem::path tokenCache = TokenCachePath();
-        SaveCredentials(settingsFile, ReadKeys(in, prompts));
-        ForgetCachedToken(tokenCache, LocalSecondsNow());
+        const Credentials keys = ReadKeys(in, prompts);
+        {
+            // The folder first, so that even the first run takes turns with the others.
+            try {
+                CreateFolderFor(settingsFile);
+            } catch (const Error&) {
+                throw Error(UnableToWriteMessage(settingsFile));
+            }
+            // Runs at the same time take turns: each leaves both keys of its own, and a
+            // window's token of the old keys is either forgotten here or never kept.
+            const SettingsLock lock(settingsFile);
+            SaveCredentials(settingsFile, keys);
+            ForgetCachedToken(tokenCache, LocalSecondsNow());
+        }
+        TellRunningInstances(err);
         out << TextForOutput(PathUtf8(settingsFile), outTarget) << "\n";
         out.flush();
         return out ? 0 : 1;

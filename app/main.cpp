@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "app/CommandLineProcess.h"
 #include "app/GlyphwellApplication.h"
 #include "app/InstanceChannel.h"
+#include "app/SettingsChangedRequest.h"
 #include "app/SingleInstance.h"
 #include "app/StandardOutput.h"
 #include "app/WindowOptions.h"
@@ -64,25 +66,38 @@ int HandOverCapture(const std::string& programName, const WindowOptions& options
     return 1;
 }
 
+// What the running instance does for a message of its channel, on the window's thread; an
+// empty action for a message it does not take.
+InstanceChannel::Action InstanceRequestAction(TForm1& mainWindow, std::string_view message) {
+    const auto onWindowThread = [&mainWindow](std::function<void()> work) {
+        return [&mainWindow, work = std::move(work)] {
+            QMetaObject::invokeMethod(
+                &mainWindow, [work] { Reported(work)(); }, Qt::QueuedConnection);
+        };
+    };
+    if (IsSettingsChangedRequest(message)) {
+        return onWindowThread([&mainWindow] { mainWindow.ReloadSettings(); });
+    }
+    if (const std::optional<CaptureRequest> request = ParseCaptureRequest(message)) {
+        return onWindowThread(
+            [&mainWindow, kind = request->kind] { mainWindow.StartQuickCapture(kind); });
+    }
+    return {};
+}
+
 // The running instance's channel: each capture request becomes a one-gesture capture on the
-// window's thread. A channel that cannot be opened leaves the window as it was without one.
-std::unique_ptr<InstanceChannel> OpenInstanceChannel(TForm1& mainWindow) {
+// window's thread, a settings change a new reading of the keys. A channel that cannot be
+// opened leaves the window as it was without one, and says why on standard error, as a
+// sender that cannot reach it does.
+std::unique_ptr<InstanceChannel> OpenInstanceChannel(const std::string& programName,
+                                                     TForm1& mainWindow) {
     try {
         return std::make_unique<InstanceChannel>(
             settings::ProductName, MaxRequestBytes, [&mainWindow](std::string_view message) {
-                const std::optional<CaptureRequest> request = ParseCaptureRequest(message);
-                if (!request) {
-                    return false;
-                }
-                QMetaObject::invokeMethod(
-                    &mainWindow,
-                    [&mainWindow, kind = request->kind] {
-                        Reported([&mainWindow, kind] { mainWindow.StartQuickCapture(kind); })();
-                    },
-                    Qt::QueuedConnection);
-                return true;
+                return InstanceRequestAction(mainWindow, message);
             });
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        std::cerr << programName << ": " << error.what() << "\n";
         return nullptr;
     }
 }
@@ -155,7 +170,7 @@ int main(int argc, char** argv) {
     mainWindow.HoldCaptureShortcut();
     // Opened after the window is made and closed before it goes: requests reach it only
     // while it exists.
-    const std::unique_ptr<InstanceChannel> channel = OpenInstanceChannel(mainWindow);
+    const std::unique_ptr<InstanceChannel> channel = OpenInstanceChannel(programName, mainWindow);
 
     CentreOnPrimaryScreen(mainWindow);
     // In the background the window waits for the tray, the shortcut or --capture, and closing

@@ -7,6 +7,7 @@
 #include "common/ProductSettings.h"
 #include "common/Utf8Text.h"
 #include "store/LocalClock.h"
+#include "store/SettingsLock.h"
 #include "store/TokenCache.h"
 
 namespace glyphwell {
@@ -16,14 +17,15 @@ namespace {
 // failure of that leaves the first reply standing.
 class CacheOnlyHolder final : public TokenHolder {
 public:
-    CacheOnlyHolder(const TokenSession& session, const Credentials& credentials)
-        : session_(session), credentials_(credentials) {}
+    CacheOnlyHolder(const TokenSession& session, const Credentials& credentials,
+                    std::string* keepFailure)
+        : session_(session), credentials_(credentials), keepFailure_(keepFailure) {}
 
     void Forget() override {}
 
     std::optional<std::string> Renew() override {
         try {
-            return session_.FetchToken(credentials_);
+            return session_.FetchToken(credentials_, keepFailure_);
         } catch (const Error&) {
             return std::nullopt;
         }
@@ -32,6 +34,7 @@ public:
 private:
     const TokenSession& session_;
     const Credentials& credentials_;
+    std::string* keepFailure_;
 };
 
 }  // namespace
@@ -52,8 +55,9 @@ TokenReply TokenSession::RequestToken(const CredentialsSource& keys, TokenReques
     RequireReadableSecretKey(keys().secretKey, settingsFile_);
     view.Begin();
     std::optional<std::string> token;
+    Credentials credentials;
     try {
-        const Credentials credentials = keys();
+        credentials = keys();
         const TokenCredentials sent{Utf16FromUtf8(credentials.appId),
                                     Utf16FromUtf8(credentials.secretKey)};
         // The multipart boundary comes from the clock as the exchange starts.
@@ -61,12 +65,12 @@ TokenReply TokenSession::RequestToken(const CredentialsSource& keys, TokenReques
     } catch (const Abort&) {
         throw;
     } catch (const std::exception&) {
-        return {TokenReply::End::ExchangeFailed, {}, TokenRequestFailedMessage()};
+        return {TokenReply::End::ExchangeFailed, {}, TokenRequestFailedMessage(), {}};
     }
     if (!token) {
-        return {TokenReply::End::NoToken, {}, std::string(EmptyTokenMessage)};
+        return {TokenReply::End::NoToken, {}, std::string(EmptyTokenMessage), {}};
     }
-    return {TokenReply::End::Received, std::move(*token), {}};
+    return {TokenReply::End::Received, std::move(*token), {}, std::move(credentials)};
 }
 
 TokenReply TokenSession::RequestToken(const Credentials& credentials) const {
@@ -74,20 +78,37 @@ TokenReply TokenSession::RequestToken(const Credentials& credentials) const {
     return RequestToken([&] { return credentials; }, atOnce);
 }
 
-void TokenSession::Keep(std::string_view token) const {
+bool TokenSession::Keep(std::string_view token, const Credentials& fetchedWith) const {
+    // Under the lock a change of keys (which forgets the token) comes wholly before or after.
+    const SettingsLock lock(settingsFile_);
+    const Credentials stored = LoadCredentials(settingsFile_);
+    if (stored.appId != fetchedWith.appId || stored.secretKey != fetchedWith.secretKey) {
+        return false;
+    }
     SaveTokenCache(cacheFile_, token, LocalSecondsNow() + TokenLifetimeSeconds);
+    return true;
 }
 
 void TokenSession::Forget() const {
     SaveTokenCache(cacheFile_, {}, LocalSecondsNow());
 }
 
-std::string TokenSession::FetchToken(const Credentials& credentials) const {
+std::string TokenSession::FetchToken(const Credentials& credentials,
+                                     std::string* keepFailure) const {
     const TokenReply reply = RequestToken(credentials);
     if (reply.end != TokenReply::End::Received) {
         throw Error(reply.message);
     }
-    Keep(reply.token);
+    try {
+        // Keys changed by another run meanwhile: this run still goes on with the keys it
+        // started with, but their token is not kept for the next.
+        static_cast<void>(Keep(reply.token, reply.sentWith));
+    } catch (const Error& error) {
+        if (keepFailure == nullptr) {
+            throw;
+        }
+        *keepFailure = error.what();
+    }
     return reply.token;
 }
 
@@ -107,9 +128,9 @@ RecognitionOutcome TokenSession::Recognise(const RecognitionAttempt& attempt,
 }
 
 RecognitionOutcome TokenSession::Recognise(const RecognitionAttempt& attempt,
-                                           std::string_view token,
-                                           const Credentials& credentials) const {
-    CacheOnlyHolder holder(*this, credentials);
+                                           std::string_view token, const Credentials& credentials,
+                                           std::string* keepFailure) const {
+    CacheOnlyHolder holder(*this, credentials, keepFailure);
     return Recognise(attempt, token, holder);
 }
 

@@ -26,7 +26,8 @@ struct TokenReply {
     };
     End end = End::NoToken;
     std::string token;
-    std::string message;  // the user's text when no token came
+    std::string message;   // the user's text when no token came
+    Credentials sentWith;  // the keys the request sent, to which a received token belongs
 };
 
 // The token exchange of one request: the token of the reply, nothing when it holds none.
@@ -84,16 +85,22 @@ public:
     TokenReply RequestToken(const CredentialsSource& keys, TokenRequestView& view) const;
     TokenReply RequestToken(const Credentials& credentials) const;
 
-    // Stores a received token in set.dat, reused for TokenLifetimeSeconds from now. A write
-    // failure throws (TokenCache.h).
-    void Keep(std::string_view token) const;
+    // Stores a received token in set.dat, reused for TokenLifetimeSeconds from now, when
+    // Config.ini still holds the keys it was fetched with; false, and set.dat untouched, when
+    // another run has changed them meanwhile: the token then belongs to keys that are no
+    // longer the settings' and is of no use. Holds the settings lock (SettingsLock.h) for the
+    // check and the write, as a change of keys does. A write failure throws (TokenCache.h).
+    [[nodiscard]] bool Keep(std::string_view token, const Credentials& fetchedWith) const;
     // Rewrites set.dat with no token and its time already come, so that the next start
     // begins without one.
     void Forget() const;
 
     // For a caller with no window: the token request, then the token kept; Error with the
-    // request's message when no token came.
-    std::string FetchToken(const Credentials& credentials) const;
+    // request's message when no token came. With `keepFailure`, a token that cannot be kept
+    // (set.dat cannot be written) is still the run's, and the write's message goes there;
+    // without it the write's Error passes.
+    std::string FetchToken(const Credentials& credentials,
+                           std::string* keepFailure = nullptr) const;
 
     // The recognition of one press: `attempt` with `token`. When the service refuses that
     // token (revoked or expired), the holder forgets it, set.dat is emptied (Forget), the
@@ -107,7 +114,8 @@ public:
     // The same for a caller that holds its token nowhere but in set.dat: the renewal is
     // FetchToken with `credentials`, and when it fails the first outcome stands.
     RecognitionOutcome Recognise(const RecognitionAttempt& attempt, std::string_view token,
-                                 const Credentials& credentials) const;
+                                 const Credentials& credentials,
+                                 std::string* keepFailure = nullptr) const;
 
 private:
     const RecognitionClient& client_;

@@ -38,9 +38,19 @@ void SaveCredentials(const std::filesystem::path& settingsFile, const Credential
     } catch (const Error&) {
         throw Error(UnableToWriteMessage(settingsFile));
     }
-    WriteProfileString(settingsFile, SettingsSection, AppIdKey, credentials.appId);
-    WriteProfileString(settingsFile, SettingsSection, SecretKeyKey,
-                       ProtectValue(credentials.secretKey));
+    // Protected first, so that a key that cannot be had changes nothing, but only for a file
+    // that can be written: no per-user key is made for nothing. Then both in one write.
+    std::string protectedSecret;
+    try {
+        if (!CanReplaceFile(settingsFile)) {
+            throw Error(UnableToWriteMessage(settingsFile));
+        }
+        protectedSecret = ProtectValue(credentials.secretKey);
+    } catch (const Error&) {
+        throw Error(UnableToWriteMessage(settingsFile));
+    }
+    WriteProfileStrings(settingsFile, SettingsSection,
+                        {{AppIdKey, credentials.appId}, {SecretKeyKey, protectedSecret}});
 }
 
 }  // namespace glyphwell

@@ -31,9 +31,11 @@ Credentials LoadCredentials(const std::filesystem::path& settingsFile);
 void RequireReadableSecretKey(std::string_view secretKey,
                               const std::filesystem::path& settingsFile);
 
-// Writes the API key, then the protected secret key (an empty one stays empty), each to
-// the file at once; a missing folder is made first (FileAccess.h CreateFolderFor).
-// Error("Unable to write to <file>") from the first write leaves the second undone.
+// Writes the API key and the protected secret key (an empty one stays empty) in one
+// replacement of the file: both or neither. The secret is protected before anything is
+// written; a missing folder is made first (FileAccess.h CreateFolderFor). Any failure:
+// Error("Unable to write to <file>"), the file as it was. A caller that runs beside others
+// holds the SettingsLock (SettingsLock.h) around it.
 void SaveCredentials(const std::filesystem::path& settingsFile, const Credentials& credentials);
 
 }  // namespace glyphwell

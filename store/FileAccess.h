@@ -22,10 +22,17 @@ std::string ReadFileBytes(const std::filesystem::path& file, std::size_t maxByte
 
 // Puts exactly these bytes in the file: they are written to a new file beside it, flushed
 // to disk and renamed over it, so a failure at any point leaves an existing file whole.
-// A file that already exists keeps its permissions. Temporary files of earlier saves
-// that never ended (the process killed meanwhile) are removed first. Error(
+// A file that already exists keeps its permissions; a read-only one (no write permission
+// for anyone, or none for this user) is not replaced, even by root. Temporary files of earlier
+// saves that never ended (the process killed meanwhile) are removed first. Error(
 // CannotCreateFileMessage) naming the target file on any failure.
 void ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes);
+
+// Whether ReplaceFileContents can be expected to succeed: the file's folder is a folder
+// this user may write, and the file, when it exists, is not read-only. A check before work
+// that should not be done for nothing (a secret protected for a file that cannot be
+// written); the replacement still reports what really happens.
+bool CanReplaceFile(const std::filesystem::path& file);
 
 // Creates the file's folder when it is missing, with every missing folder above it: private
 // to the user (0700 here), as the user's settings folders are. A folder that is there (or

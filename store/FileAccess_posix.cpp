@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,7 +35,9 @@ std::filesystem::path RealTarget(const std::filesystem::path& file) {
 
 // Leftovers of saves that never ended: the process was killed between creating its
 // temporary file and renaming it. Only names of this program's own making are touched:
-// "." + the file's name + "." + eight hexadecimal digits + ".tmp".
+// "." + the file's name + "." + eight hexadecimal digits + ".tmp". A save holds a lock on
+// its temporary file until it is renamed, so a file whose lock can be had is nobody's; a
+// save still writing is left alone.
 void RemoveStrayTemporaryFiles(const std::filesystem::path& folder, const std::string& fileName) {
     const std::string prefix = "." + fileName + ".";
     std::error_code error;
@@ -49,14 +52,40 @@ void RemoveStrayTemporaryFiles(const std::filesystem::path& folder, const std::s
         if (digits.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
             continue;
         }
-        std::error_code ignored;
-        if (!entry->is_directory(ignored)) {
-            std::filesystem::remove(entry->path(), ignored);
+        const UniqueFd stray(
+            ::open(entry->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {};
+        struct stat named {};
+        if (stray.Get() < 0 || ::flock(stray.Get(), LOCK_EX | LOCK_NB) != 0 ||
+            ::fstat(stray.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            ::lstat(entry->path().c_str(), &named) != 0 || named.st_ino != opened.st_ino ||
+            named.st_dev != opened.st_dev) {
+            continue;  // in use, renamed meanwhile, or not a file
         }
+        ::unlink(entry->path().c_str());
     }
 }
 
+// Whether an existing file is made read-only (no write permission for anyone): such a file
+// is not replaced, even by root, as the profile API leaves a read-only file alone.
+bool IsReadOnlyFile(const std::filesystem::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ((info.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0);
+}
+
 }  // namespace
+
+bool CanReplaceFile(const std::filesystem::path& file) {
+    const std::filesystem::path target = RealTarget(file);
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           ::access(folder.c_str(), W_OK | X_OK) == 0 && !IsReadOnlyFile(target);
+}
 
 void CreateFolderFor(const std::filesystem::path& file) {
     for (const std::filesystem::path& folder : MissingFoldersOf(file)) {
@@ -83,6 +112,9 @@ void ReplaceFileContents(const std::filesystem::path& file, std::string_view byt
         folder = ".";
     }
 
+    if (IsReadOnlyFile(target)) {
+        ThrowCannotCreate(file, EACCES);
+    }
     RemoveStrayTemporaryFiles(folder, target.filename().string());
 
     // A fresh name beside the target, so that the rename stays within one file system.
@@ -100,6 +132,12 @@ void ReplaceFileContents(const std::filesystem::path& file, std::string_view byt
     }
     UniqueFd fd(rawFd);
     TemporaryFile temp(tempPath);
+    // Held on a descriptor of its own until the file is renamed: another save sees that it is
+    // in use, and closing the written one (to see its errors) does not let it go.
+    const UniqueFd inUse(::open(tempPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (inUse.Get() < 0 || ::flock(inUse.Get(), LOCK_EX | LOCK_NB) != 0) {
+        ThrowCannotCreate(file, errno);
+    }
 
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {

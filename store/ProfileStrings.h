@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,5 +33,16 @@ std::optional<std::string> ReadProfileValue(const std::filesystem::path& file,
 // file is then unchanged.
 void WriteProfileString(const std::filesystem::path& file, std::string_view section,
                         std::string_view key, std::string_view value);
+
+// A key and the value to give it.
+struct ProfileEntry {
+    std::string_view key;
+    std::string_view value;
+};
+
+// Sets several keys of one section in one write (here: one replacement of the file, so all
+// or none; on Windows one profile write per key). WriteProfileString's errors.
+void WriteProfileStrings(const std::filesystem::path& file, std::string_view section,
+                         std::initializer_list<ProfileEntry> entries);
 
 }  // namespace glyphwell

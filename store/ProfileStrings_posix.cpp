@@ -26,17 +26,25 @@ std::string ReadProfileString(const std::filesystem::path& file, std::string_vie
     return ReadProfileValue(file, section, key).value_or(std::string());
 }
 
-void WriteProfileString(const std::filesystem::path& file, std::string_view section,
-                        std::string_view key, std::string_view value) {
+void WriteProfileStrings(const std::filesystem::path& file, std::string_view section,
+                         std::initializer_list<ProfileEntry> entries) {
     try {
         std::error_code error;
         const bool missing =
             std::filesystem::status(file, error).type() == std::filesystem::file_type::not_found;
-        const std::string text = missing ? std::string() : ReadFileBytes(file, MaxProfileFileBytes);
-        ReplaceFileContents(file, SetProfileValue(text, section, key, value));
+        std::string text = missing ? std::string() : ReadFileBytes(file, MaxProfileFileBytes);
+        for (const ProfileEntry& entry : entries) {
+            text = SetProfileValue(text, section, entry.key, entry.value);
+        }
+        ReplaceFileContents(file, text);
     } catch (const Error&) {
         throw Error(UnableToWriteMessage(file));
     }
+}
+
+void WriteProfileString(const std::filesystem::path& file, std::string_view section,
+                        std::string_view key, std::string_view value) {
+    WriteProfileStrings(file, section, {{key, value}});
 }
 
 }  // namespace glyphwell

@@ -114,4 +114,30 @@ void WriteProfileString(const std::filesystem::path& file, std::string_view sect
     }
 }
 
+void WriteProfileStrings(const std::filesystem::path& file, std::string_view section,
+                         std::initializer_list<ProfileEntry> entries) {
+    // The profile API writes one key at a time: a failure part way puts back the keys
+    // already written, so that the file holds all the new values or none of them.
+    std::vector<std::optional<std::string>> before;
+    for (const ProfileEntry& entry : entries) {
+        before.push_back(ReadProfileValue(file, section, entry.key));
+    }
+    std::size_t written = 0;
+    try {
+        for (const ProfileEntry& entry : entries) {
+            WriteProfileString(file, section, entry.key, entry.value);
+            ++written;
+        }
+    } catch (const Error&) {
+        const std::wstring wideSection = ToWide(section);
+        for (std::size_t i = 0; i < written; ++i) {
+            const std::wstring wideKey = ToWide(entries.begin()[i].key);
+            const std::wstring oldValue = before[i] ? ToWide(*before[i]) : std::wstring();
+            ::WritePrivateProfileStringW(wideSection.c_str(), wideKey.c_str(),
+                                         before[i] ? oldValue.c_str() : nullptr, file.c_str());
+        }
+        throw;
+    }
+}
+
 }  // namespace glyphwell

@@ -65,6 +65,10 @@ public:
     // (a capture, a recognition, a message box) is dropped.
     void StartQuickCapture(std::optional<int> kind);
 
+    // Another run changed the settings files: the keys read again into Edit_AppID and
+    // Edit_SecretKey, and Edit_Token emptied (its token was fetched with the old keys).
+    void ReloadSettings();
+
     // The preview picture of Image1 (nothing at start).
     const std::optional<PreviewBitmap>& PreviewPicture() const { return previewPicture_; }
     void SetPreviewPicture(PreviewBitmap picture);

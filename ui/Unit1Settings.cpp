@@ -1,7 +1,9 @@
 #include "store/Credentials.h"
+#include "store/SettingsLock.h"
 #include "ui/Unit1.h"
 
-// Settings and token cache: LoadSettings, LoadTokenCache, Button3Click, Button4Click.
+// Settings and token cache: LoadSettings, LoadTokenCache, Button3Click, Button4Click, and
+// ReloadSettings when another run changed them.
 namespace glyphwell {
 
 void TForm1::LoadSettings() {
@@ -18,8 +20,17 @@ void TForm1::LoadTokenCache() {
 }
 
 void TForm1::Button3Click() {
-    SaveCredentials(SettingsFilePath(),
+    const std::filesystem::path settingsFile = SettingsFilePath();
+    const SettingsLock lock(settingsFile);
+    SaveCredentials(settingsFile,
                     {Edit_AppID.text().toStdString(), Edit_SecretKey.text().toStdString()});
+}
+
+// Another run changed the settings files (--set-keys): the keys are read again, and the
+// token of the old ones, which that run forgot in set.dat, is dropped from the field too.
+void TForm1::ReloadSettings() {
+    LoadSettings();
+    Edit_Token.clear();
 }
 
 // Only the field: the cache keeps its token, which comes back at the next start.

@@ -27,28 +27,40 @@ void TForm1::Button_GetTokenClick() {
 
 TokenReply TForm1::RequestWindowToken() {
     const TokenSession session = Tokens();
-    WindowTokenRequestView view(*this);
-    // A secret key that can no longer be unprotected is not sent: its message ends the press.
-    const TokenReply reply = session.RequestToken(
-        [this]() -> Credentials {
-            return {Edit_AppID.text().toStdString(), Edit_SecretKey.text().toStdString()};
-        },
-        view);
-    switch (reply.end) {
-        case TokenReply::End::ExchangeFailed:
-            // Reported in the status bar only; the caller goes on without a token.
-            SetStatusText(Utf8(reply.message));
-            break;
-        case TokenReply::End::NoToken:
-            SetStatusText(QString());
-            break;
-        case TokenReply::End::Received:
-            SetStatusText(QString());
-            Edit_Token.setText(QString::fromStdString(reply.token));
-            session.Keep(reply.token);
-            break;
+    // Twice at most: a token fetched while another run changed the keys belongs to the old
+    // ones, so it is dropped and asked for once more with the new keys.
+    for (int attempt = 1;; ++attempt) {
+        WindowTokenRequestView view(*this);
+        // A secret key that can no longer be unprotected is not sent: its message ends the
+        // press.
+        const TokenReply reply = session.RequestToken(
+            [this]() -> Credentials {
+                return {Edit_AppID.text().toStdString(), Edit_SecretKey.text().toStdString()};
+            },
+            view);
+        switch (reply.end) {
+            case TokenReply::End::ExchangeFailed:
+                // Reported in the status bar only; the caller goes on without a token.
+                SetStatusText(Utf8(reply.message));
+                return reply;
+            case TokenReply::End::NoToken:
+                SetStatusText(QString());
+                return reply;
+            case TokenReply::End::Received:
+                break;
+        }
+        SetStatusText(QString());
+        Edit_Token.setText(QString::fromStdString(reply.token));
+        if (session.Keep(reply.token, reply.sentWith)) {
+            return reply;
+        }
+        ReloadSettings();
+        if (attempt == 2) {
+            const std::string failed = TokenRequestFailedMessage();
+            SetStatusText(Utf8(failed));
+            return {TokenReply::End::ExchangeFailed, {}, failed, {}};
+        }
     }
-    return reply;
 }
 
 }  // namespace glyphwell

@@ -3,6 +3,7 @@
 // local HTTPS test service.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,12 @@ protected:
     void SetUp() override {
         service_->Reset();
         SetVariable("XDG_DATA_HOME", (folder_ / "data").string());
+        // The settings hold the keys the tokens are fetched with (in the clear, as by hand).
+        WriteSettings(Keys);
+    }
+    void WriteSettings(const Credentials& keys) const {
+        std::ofstream(folder_ / "Config.ini", std::ios::binary)
+            << "[参数]\r\nAppID=" << keys.appId << "\r\nSecretKey=" << keys.secretKey << "\r\n";
     }
 
     static TestService& Service() { return *service_; }
@@ -129,6 +136,36 @@ TEST_F(TokenSessionTest, TheViewBeginsBeforeTheExchangeAndTheKeysAreReadAgainAft
         << requests[0].Body();
 }
 
+TEST_F(TokenSessionTest, ATokenIsKeptOnlyWhileTheSettingsHoldTheKeysItWasFetchedWith) {
+    struct Case {
+        const char* label;
+        Credentials stored;
+        bool kept;
+    };
+    for (const Case& c : {Case{"the same keys", Keys, true},
+                          Case{"another AppID", {"other", Keys.secretKey}, false},
+                          Case{"another SecretKey", {Keys.appId, "other"}, false},
+                          Case{"no keys", {"", ""}, false}}) {
+        SCOPED_TRACE(c.label);
+        WriteSettings(Keys);
+        ASSERT_TRUE(session_.Keep("24.before", Keys));
+        WriteSettings(c.stored);  // another run changed them meanwhile
+        EXPECT_EQ(session_.Keep("24.fetched", Keys), c.kept);
+        EXPECT_EQ(NextStartsToken(), c.kept ? "24.fetched" : "24.before");
+    }
+}
+
+TEST_F(TokenSessionTest, ATokenThatCannotBeKeptIsStillTheRunsWhenTheCallerSaysWhereToTell) {
+    std::ofstream(folder_ / "plain") << "a file where the cache folder should be";
+    const std::filesystem::path cache = folder_ / "plain" / "set.dat";
+    const TokenSession session(client_, cache, folder_ / "Config.ini");
+    Service().SetDefaultReply(TokenPath, Reply(R"({"access_token":"24.fetched"})"));
+    std::string keepFailure;
+    EXPECT_EQ(session.FetchToken(Keys, &keepFailure), "24.fetched");
+    EXPECT_EQ(keepFailure, "Cannot create file \"" + cache.string() + "\". Not a directory");
+    EXPECT_EQ(FailureOf([&] { session.FetchToken(Keys); }), keepFailure) << "no one to tell";
+}
+
 TEST_F(TokenSessionTest, AbortFromTheExchangePassesThroughAsTheWindowCloses) {
     class ClosingView final : public TokenRequestView {
         std::optional<std::string> Run(const TokenExchange&) override { throw Abort(); }
@@ -138,7 +175,7 @@ TEST_F(TokenSessionTest, AbortFromTheExchangePassesThroughAsTheWindowCloses) {
 
 TEST_F(TokenSessionTest, KeepStoresTheTokenForTwentyEightDaysAndForgetEndsItAtOnce) {
     const std::int64_t before = LocalSecondsNow();
-    session_.Keep("24.kept");
+    ASSERT_TRUE(session_.Keep("24.kept", Keys));
     const std::int64_t after = LocalSecondsNow();
     EXPECT_EQ(ReadTokenCache(CacheFile(), after + TokenLifetimeSeconds - 1), "24.kept");
     EXPECT_EQ(ReadTokenCache(CacheFile(), before + TokenLifetimeSeconds), std::nullopt);
@@ -186,7 +223,7 @@ public:
             return std::nullopt;
         }
         field = reply.token;
-        session_.Keep(reply.token);
+        EXPECT_TRUE(session_.Keep(reply.token, Keys));
         return reply.token;
     }
 
@@ -224,7 +261,7 @@ TEST_F(TokenRenewal, ARefusedTokenIsForgottenRenewedOnceAndTheRecognitionRepeate
     for (const int code : {110, 111}) {
         SCOPED_TRACE(code);
         Service().Reset();
-        session_.Keep("24.old");
+        ASSERT_TRUE(session_.Keep("24.old", Keys));
         Service().RevokeToken("24.old", code);
         Service().QueueReply(TokenPath, Reply(R"({"access_token":"24.new"})"));
         Service().QueueReply(GeneralPath, Reply(Result));
@@ -258,7 +295,7 @@ TEST_F(TokenRenewal, WhenTheNewTokenIsRefusedTooItsReplyIsTheOutcomeAndNothingMo
 }
 
 TEST_F(TokenRenewal, WithoutANewTokenTheFirstReplyStandsAndSetDatHoldsNoToken) {
-    session_.Keep("24.old");
+    ASSERT_TRUE(session_.Keep("24.old", Keys));
     Service().RevokeToken("24.old");
     Service().QueueReply(TokenPath, Reply(R"({"error":"invalid_client"})"));
     FieldHolder holder(session_, "24.old");
@@ -288,7 +325,7 @@ TEST_F(TokenRenewal, NoRenewalForAnAcceptedTokenAnEmptyOneOrATextThatOnlyMention
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Service().Reset();
-        session_.Keep(c.token);
+        ASSERT_TRUE(session_.Keep(c.token, Keys));
         Service().QueueReply(GeneralPath, Reply(c.reply));
         FieldHolder holder(session_, c.token);
         Press(holder);
@@ -302,7 +339,7 @@ TEST_F(TokenRenewal, NoRenewalForAnAcceptedTokenAnEmptyOneOrATextThatOnlyMention
 
 TEST_F(TokenRenewal, WithoutATokenFieldTheRenewalFetchesAndKeepsAndItsFailureLeavesTheFirstReply) {
     // A script's run: set.dat is where the token is held.
-    session_.Keep("24.old");
+    ASSERT_TRUE(session_.Keep("24.old", Keys));
     Service().RevokeToken("24.old");
     Service().QueueReply(TokenPath, Reply(R"({"access_token":"24.new"})"));
     Service().QueueReply(GeneralPath, Reply(Result));
