@@ -69,6 +69,7 @@ int SetKeys(std::istream& in, KeyPrompts* prompts, std::ostream& out, std::ostre
         // The place first: without one, nobody is asked for a secret.
         const std::filesystem::path settingsFile = SettingsFilePath();
         const std::filesystem::path tokenCache = TokenCachePath();
+        KeepMemoryPrivate();
         const Credentials keys = ReadKeys(in, prompts);
         {
             // The folder first, so that even the first run takes turns with the others.

@@ -41,4 +41,8 @@ void ShowStandardInputTyping(bool shown) {
     }
 }
 
+// Windows gives another process of the user's no core file of this one without asking, and
+// a debugger of the same user is not stopped by anything a process can set on itself.
+void KeepMemoryPrivate() {}
+
 }  // namespace glyphwell

@@ -4,11 +4,12 @@
 
 namespace glyphwell {
 
-// The running executable (/proc/self/exe here, GetModuleFileNameW on Windows); the empty
-// path when the system does not say.
+// The running executable (/proc/self/exe here, GetModuleFileNameW on Windows). When the
+// system does not say (no /proc), the program where the build installs it, if it is there;
+// else Error saying so. Never anything in the working folder.
 std::filesystem::path ExecutableFile();
 
-// The folder of the running executable.
+// The folder of the running executable (ExecutableFile's errors).
 std::filesystem::path ExecutableDirectory();
 
 }  // namespace glyphwell

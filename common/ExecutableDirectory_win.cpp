@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/Errors.h"
 #include "common/ExecutableDirectory.h"
 
 namespace glyphwell {
@@ -12,7 +13,8 @@ std::filesystem::path ExecutableFile() {
         const DWORD length =
             ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) {
-            return {};
+            // Never the working folder: whoever chose it would choose the code loaded.
+            throw Error("Glyphwell cannot tell where it is: GetModuleFileNameW failed");
         }
         if (length < buffer.size()) {
             return std::filesystem::path(std::wstring(buffer.data(), length));

@@ -8,6 +8,7 @@
 
 #include "common/Errors.h"
 #include "common/ExecutableDirectory.h"
+#include "common/FileMessages.h"
 #include "localocr/LocalOcrMessages.h"
 #include "localocr/ModuleLibrary.h"
 
@@ -27,7 +28,13 @@ GlyphwellOcrRecognizeFunction LoadLocalOcrModule() {
     std::string reason = GLYPHWELL_LOCALOCR_MODULE_NAME;
     for (const std::filesystem::path& candidate : candidates) {
         std::error_code error;
-        if (!std::filesystem::exists(candidate, error)) {
+        const std::filesystem::file_type type = std::filesystem::status(candidate, error).type();
+        if (type == std::filesystem::file_type::not_found) {
+            continue;
+        }
+        // Opening a FIFO or a device would wait for ever: only a regular file is opened.
+        if (type != std::filesystem::file_type::regular) {
+            reason = PathUtf8(candidate) + ": " + std::string(NotARegularFileReason);
             continue;
         }
         if (void* entry = OpenLibraryFunction(candidate, GLYPHWELL_OCR_ENTRY_POINT, reason)) {

@@ -7,6 +7,11 @@
 namespace glyphwell {
 
 cv::dnn::Net ReadOnnxModel(const std::filesystem::path& file) {
+    // Opening a FIFO or a device would wait for ever: only a regular file is opened.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        CV_Error(cv::Error::StsError, "the model file is not a regular file");
+    }
     std::ifstream stream(file, std::ios::binary);
     if (!stream) {
         CV_Error(cv::Error::StsError, "cannot open the model file");

@@ -30,6 +30,11 @@ std::vector<std::string> RecognitionClasses(std::string_view dictionary) {
 }
 
 std::vector<std::string> LoadRecognitionClasses(const std::filesystem::path& file) {
+    // Opening a FIFO or a device would wait for ever: only a regular file is read.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        return {};
+    }
     std::ifstream stream(file, std::ios::binary);
     if (!stream) {
         return {};

@@ -72,7 +72,9 @@ def installed_command(test, folder, *arguments):
             *arguments]
 
 
-class SettingsPlace(unittest.TestCase):
+class ProgramCopies(unittest.TestCase):
+    """An unpacked copy and an installed copy of the program, a home, the test service."""
+
     @classmethod
     def setUpClass(cls):
         cls.namespace_problem = namespace_problem()
@@ -148,6 +150,9 @@ class SettingsPlace(unittest.TestCase):
             "grant_type": "client_credentials", "client_id": api_key, "client_secret": secret_key})
         self.assertEqual(recognition["target"], f"{GENERAL}?access_token={TOKEN}")
 
+
+
+class SettingsPlace(ProgramCopies):
     # -- beside the program ----------------------------------------------------------------
 
     def test_beside_an_unpacked_copy_keys_piped_in_are_saved_and_used(self):
