@@ -181,6 +181,23 @@ class HandedOver(unittest.TestCase):
         self.assertEqual(list((session.program.folder / "runtime").iterdir()), [])  # no instance
 
     @unittest.skipUnless(os.geteuid() == 0, "connecting as another user needs root")
+    def test_idle_connections_to_the_socket_hold_up_no_capture(self):
+        session = QuickSession(self, files={}, service=False)
+        session.start()
+        sockets = list((session.program.folder / "runtime").glob("Glyphwell*.socket"))
+        self.assertEqual(len(sockets), 1, sockets)
+        idle = []
+        for _ in range(5):
+            peer = socket.socket(socket.AF_UNIX)
+            peer.connect(str(sockets[0]))
+            self.addCleanup(peer.close)
+            idle.append(peer)
+        # Taken (status 0, nothing said), and the capture follows.
+        session.hand_over()
+        session.overlay()
+        session.display.xdotool("key", "Escape")
+        session.wait_until_back()
+
     def test_another_users_connection_to_the_socket_is_refused(self):
         session = QuickSession(self, files={}, service=False)
         session.start()

@@ -151,7 +151,6 @@ class ProgramCopies(unittest.TestCase):
         self.assertEqual(recognition["target"], f"{GENERAL}?access_token={TOKEN}")
 
 
-
 class SettingsPlace(ProgramCopies):
     # -- beside the program ----------------------------------------------------------------
 
@@ -352,6 +351,205 @@ class SettingsPlace(ProgramCopies):
         self.assertEqual(list(self.home.iterdir()), [])
 
 
+def without_proc(test, program, *arguments, installed_copy=None):
+    """The program run in a private mount namespace with an empty /proc, so that it cannot
+    read /proc/self/exe. The configured bin folder holds `installed_copy`'s folder bound over
+    it, or nothing at all (an empty folder bound over it)."""
+    if test.namespace_problem:
+        test.skipTest(f"no private mount namespace here: {test.namespace_problem}")
+    script = ('set -e; if [ -n "$1" ]; then mount --bind "$1" "$2"; '
+              'else mount -t tmpfs none "$2"; fi; mount -t tmpfs none /proc; shift 2; '
+              'exec "$@"')
+    return [*in_mount_namespace(), "sh", "-c", script, "sh", str(installed_copy or ""),
+            INSTALL_BINDIR, str(program), *arguments]
+
+
+class HostileRuns(ProgramCopies):
+    """Runs at the same time, a stopped prompt, files that cannot be written, a program that
+    cannot see where it is, and FIFOs in the engine's places: each gives its result or its
+    message, and nothing is lost."""
+
+    def keys_of(self, settings):
+        """The AppID of a saved Config.ini and the SecretKey the service receives with it."""
+        self.service.reset()
+        self.service.queue_reply(TOKEN_PATH, body=token_body())
+        self.service.queue_reply(GENERAL, body=RESULT)
+        cache = settings.parent / "set.dat"
+        cache.unlink(missing_ok=True)
+        result = self.run_program(self.unpacked_command("--recognize", str(self.picture)))
+        self.assert_done(result, "第一行\ntwo\n")
+        fields = token_fields(self.service.requests()[0])
+        return fields["client_id"], fields["client_secret"]
+
+    def leftovers(self, folder):
+        return sorted(p.name for p in folder.iterdir() if p.name.endswith(".tmp"))
+
+    def test_twenty_key_changes_at_once_all_succeed_and_leave_one_runs_two_keys(self):
+        settings = self.unpacked / "Config.ini"
+        for round_number in range(2):
+            with self.subTest(round=round_number):
+                runs = []
+                for i in range(20):
+                    keys = self.root / f"keys-{i}"
+                    keys.write_text(f"app-{round_number}-{i}\nsecret-{round_number}-{i}\n",
+                                    encoding="ascii")
+                    with keys.open("rb") as stdin:
+                        runs.append(subprocess.Popen(
+                            self.unpacked_command("--set-keys"), stdin=stdin,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            env=self.environment({}), cwd=self.root))
+                for run in runs:
+                    out, err = run.communicate(timeout=120)
+                    self.assertEqual((run.returncode, err.decode(), out.decode()),
+                                     (0, "", f"{settings}\n"))
+                app_id, secret = self.keys_of(settings)
+                self.assertRegex(app_id, rf"\Aapp-{round_number}-\d+\Z")
+                self.assertEqual(secret, app_id.replace("app-", "secret-"), "one run's pair")
+                self.assertEqual(self.leftovers(self.unpacked), [])
+
+    def test_ten_cloud_recognitions_at_once_all_succeed_and_leave_a_whole_token_cache(self):
+        cache = self.unpacked / "set.dat"
+        self.assert_done(self.set_keys(self.unpacked_command, f"{API_KEY}\n{SECRET_KEY}\n"),
+                         f"{self.unpacked / 'Config.ini'}\n")
+        self.service.set_default_reply(TOKEN_PATH, body=token_body())
+        self.service.set_default_reply(GENERAL, body=RESULT)
+        for round_number in range(3):
+            with self.subTest(round=round_number):
+                cache.unlink(missing_ok=True)  # each run fetches and saves a token
+                runs = [subprocess.Popen(self.unpacked_command("--recognize", str(self.picture)),
+                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                         env=self.environment({}), cwd=self.root)
+                        for _ in range(10)]
+                for run in runs:
+                    out, err = run.communicate(timeout=120)
+                    self.assertEqual((run.returncode, err.decode(), out.decode()),
+                                     (0, "", "第一行\ntwo\n"))
+                self.assertRegex(cache.read_bytes(), rb"\Atoken=[A-Za-z0-9+/]{40,}={0,2}\r\n"
+                                                     rb"time=\d+\r\n\Z")
+                self.assertEqual(self.leftovers(self.unpacked), [])
+
+    def test_a_read_only_config_ini_is_left_as_it_is(self):
+        settings = self.unpacked / "Config.ini"
+        kept = "[参数]\r\nAppID=kept\r\n".encode()
+        settings.write_bytes(kept)
+        settings.chmod(0o444)
+        result = self.set_keys(self.unpacked_command, f"{API_KEY}\n{SECRET_KEY}\n")
+        self.assertEqual((result.returncode, result.stdout, result.stderr.decode()),
+                         (1, b"", f"Unable to write to {settings}.\n"))
+        self.assertEqual((settings.read_bytes(), mode(settings)), (kept, 0o444))
+        self.assertFalse((self.root / "data").exists(), "the secret was never protected")
+
+    def test_a_token_cache_with_no_place_serves_each_run_and_says_so_once(self):
+        self.assert_done(self.set_keys(self.unpacked_command, f"{API_KEY}\n{SECRET_KEY}\n"),
+                         f"{self.unpacked / 'Config.ini'}\n")
+        # The unpacked copy's set.dat would go beside it: a folder of that name stops even
+        # root from writing it.
+        cache = self.unpacked / "set.dat"
+        (cache / "inside").mkdir(parents=True)
+        self.service.set_default_reply(TOKEN_PATH, body=token_body())
+        self.service.set_default_reply(GENERAL, body=RESULT)
+        for run in range(2):
+            with self.subTest(run=run):
+                result = self.run_program(self.unpacked_command("--recognize", str(self.picture)))
+                self.assertEqual(result.returncode, 0, result.stderr.decode())
+                self.assertEqual(result.stdout.decode(), "第一行\ntwo\n")
+                self.assertRegex(result.stderr.decode(),
+                                 rf'\ACannot create file "{re.escape(str(cache))}"\. [^\n]+\. '
+                                 r"The token was used for this run only; the next run asks for a "
+                                 r"new one\.\n\Z")
+        self.assertEqual([r["target"].split("?")[0] for r in self.service.requests()],
+                         [TOKEN_PATH, GENERAL, TOKEN_PATH, GENERAL])
+
+    def test_a_stop_and_resume_at_the_secret_prompt_never_shows_the_secret(self):
+        settings = self.unpacked / "Config.ini"
+        controller, terminal = pty.openpty()
+        self.addCleanup(os.close, controller)
+        self.addCleanup(os.close, terminal)
+        # A real shell with job control runs the program, as a user's does.
+        environment = self.environment({"PS1": "READY$ ", "TERM": "dumb"})
+        shell = subprocess.Popen(["bash", "--norc", "--noprofile", "-i"], stdin=terminal,
+                                 stdout=terminal, stderr=terminal, env=environment, cwd=self.root,
+                                 start_new_session=True,
+                                 preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        self.addCleanup(lambda: shell.poll() is None and shell.kill())
+        shown = bytearray()
+
+        def read_until(text):
+            def arrived():
+                if select.select([controller], [], [], 0.05)[0]:
+                    shown.extend(os.read(controller, 4096))
+                return text in shown
+            wait_until(arrived, 30, interval=0, what=f"{text!r} on the terminal")
+
+        def program_reads_unseen():
+            # The program's own mode: lines, no echo (the shell's line editor reads with
+            # neither).
+            lflag = termios.tcgetattr(terminal)[3]
+            return not lflag & termios.ECHO and lflag & termios.ICANON
+
+        read_until(b"READY$ ")
+        os.write(controller, f"{self.unpacked / 'glyphwell'} --set-keys\n".encode())
+        read_until(b"AppID: ")
+        os.write(controller, f"{API_KEY}\n".encode())
+        read_until(b"SecretKey: ")
+        os.write(controller, b"\x1a")  # Ctrl+Z
+        read_until(b"Stopped")
+        read_until(b"READY$ ")
+        os.write(controller, b"fg\n")
+        wait_until(program_reads_unseen, 30, what="the typing hidden again after fg")
+        os.write(controller, f"{SECRET_KEY}\n".encode())
+        read_until(f"{settings}\r\n".encode())
+        read_until(b"READY$ ")
+        os.write(controller, b"exit\n")
+        shell.wait(timeout=30)
+        self.assertNotIn(SECRET_KEY.encode(), shown)
+        self.assert_saved(settings, API_KEY, SECRET_KEY)
+
+    def test_without_proc_nothing_is_taken_from_the_working_folder(self):
+        # The working folder offers settings, an engine module and models of its own.
+        work = self.root / "work"
+        (work / "models").mkdir(parents=True)
+        (work / "Config.ini").write_text(f"[参数]\r\nAppID={API_KEY}\r\n", encoding="utf-8")
+        (work / "libglyphwell_ppocr.so").write_bytes(b"not the engine")
+        for name in ("ch_PP-OCRv4_det_infer.onnx", "ch_PP-OCRv4_rec_infer.onnx",
+                     "ppocr_keys_v1.txt"):
+            (work / "models" / name).write_bytes(b"not a model")
+        run = lambda command: subprocess.run(command, env=self.environment({}), cwd=work,
+                                             capture_output=True, timeout=120)
+        # Not installed: it cannot tell where it is, and says so.
+        result = run(without_proc(self, self.unpacked / "glyphwell", "--where"))
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertEqual(result.stderr.decode(),
+                         "Glyphwell cannot tell where it is: /proc/self/exe cannot be read, and "
+                         f'no Glyphwell is installed at "{INSTALL_BINDIR}/glyphwell". Run it '
+                         "where /proc is mounted.\n")
+        # Installed: the user's folders, and the built-in recogniser of the installed paths.
+        installed = [self.bin, f"{INSTALL_BINDIR}/glyphwell"]
+        result = run(without_proc(self, installed[1], "--where", installed_copy=installed[0]))
+        self.assert_done(result, f"{self.home}/.config/Glyphwell/Config.ini\n"
+                                 f"{self.home}/.cache/Glyphwell/set.dat\n")
+        render(CAPTURE_LINES, 14, "light", 600, 200).save(work / "text.png")
+        result = run(without_proc(self, installed[1], "--recognize", str(work / "text.png"),
+                                  "--verbose", installed_copy=installed[0]))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertTrue(result.stderr.decode().startswith("engine: built-in recogniser"),
+                        result.stderr.decode())
+        self.assertGreaterEqual(accuracy(result.stdout.decode().splitlines(), CAPTURE_LINES), 0.95)
+        self.assertEqual(self.service.requests(), [], "no AppID was taken from the working folder")
+
+    def test_fifos_in_the_engines_places_are_passed_over_without_waiting(self):
+        os.mkfifo(self.unpacked / "libglyphwell_ppocr.so")
+        (self.unpacked / "models").mkdir()
+        for name in ("ch_PP-OCRv4_det_infer.onnx", "ch_PP-OCRv4_rec_infer.onnx",
+                     "ppocr_keys_v1.txt"):
+            os.mkfifo(self.unpacked / "models" / name)
+        render(CAPTURE_LINES, 14, "light", 600, 200).save(self.root / "text.png")
+        # Neither is opened: the module and the models of the build are used instead.
+        result = self.run_program(self.unpacked_command("--recognize", str(self.root / "text.png")))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertGreaterEqual(accuracy(result.stdout.decode().splitlines(), CAPTURE_LINES), 0.95)
+
+
 class InstalledWindow(unittest.TestCase):
     """The window of the installed program reads the keys --set-keys saved in the user's
     folder, and caches its token in the user's cache folder."""
@@ -390,6 +588,51 @@ class InstalledWindow(unittest.TestCase):
         self.assertEqual(mode(cache.parent), 0o700)
         self.assertEqual(sorted(p.name for p in session.program.folder.iterdir()),
                          ["data", "glyphwell", "home", "runtime"], "nothing beside the program")
+
+
+class KeyChangeReachesTheWindow(unittest.TestCase):
+    """--set-keys while a window runs: the window takes the new keys and drops the token of
+    the old ones, and nothing of the old account is sent or kept afterwards."""
+
+    def test_a_running_window_uses_the_new_keys_and_the_command_line_their_token(self):
+        old_token = "24.old-account-token"
+        session = Session(self)  # the window starts with the old keys
+        session.start()
+        # The window first holds a token of the old keys, as after a press.
+        session.service.queue_reply(TOKEN_PATH, body=token_body(old_token))
+        session.service.queue_reply(GENERAL, body=RESULT)
+        session.paste_pattern()
+        session.recognise()
+        session.wait_idle()
+        session.service.reset()
+
+        keys = subprocess.run([*session.program.command(), "--set-keys"],
+                              input=f"{NEW_API_KEY}\n{NEW_SECRET_KEY}\n".encode(),
+                              env=session.program.env(), cwd=session.program.folder,
+                              capture_output=True, timeout=60)
+        settings = session.program.folder / "Config.ini"
+        self.assertEqual((keys.returncode, keys.stderr.decode(), keys.stdout.decode()),
+                         (0, "", f"{settings}\n"), "the window took the change")
+
+        session.service.queue_reply(TOKEN_PATH, body=token_body())
+        session.service.queue_reply(GENERAL, body=RESULT)
+        session.recognise()
+        session.wait_idle()
+        self.assertEqual(session.result_text(), "第一行\ntwo")
+        token_request, recognition = session.requests()
+        self.assertEqual(token_fields(token_request)["client_id"], NEW_API_KEY)
+        self.assertEqual(token_fields(token_request)["client_secret"], NEW_SECRET_KEY)
+        self.assertEqual(recognition["target"], f"{GENERAL}?access_token={TOKEN}")
+
+        # The command line takes the token the window kept: the new account's.
+        session.service.reset()
+        session.service.queue_reply(GENERAL, body=RESULT)
+        picture = session.program.folder / "picture.png"
+        Image.new("RGB", (40, 20), (255, 255, 255)).save(picture)
+        result = session.program.run_again("--recognize", picture, timeout=60)
+        self.assertEqual((result.returncode, result.stderr.decode()), (0, ""))
+        self.assertEqual([r["target"] for r in session.requests()],
+                         [f"{GENERAL}?access_token={TOKEN}"])
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 import os
 import stat
+import subprocess
 import unittest
 
 from harness import Accessibility, Program, XvfbDisplay, stays_true, wait_until
@@ -98,6 +99,44 @@ class LockFolder(unittest.TestCase):
             folder.mkdir(parents=True, mode=0o700)
             os.chown(folder, FOREIGN_UID, FOREIGN_UID)
             self.refused(program, "it belongs to another user.")
+
+
+class InstanceChannelPlace(unittest.TestCase):
+    """Where the instance's lock and socket go when the runtime folder is of no use."""
+
+    def test_a_relative_runtime_folder_is_ignored_so_two_folders_make_one_instance(self):
+        with XvfbDisplay() as display, Program(display) as program:
+            home = program.folder / "home"
+            home.mkdir()
+            other = program.folder / "elsewhere"
+            (other / "runtime").mkdir(parents=True, mode=0o700)
+            (program.folder / "runtime").chmod(0o700)
+            program.extra_env.update({"XDG_RUNTIME_DIR": "runtime", "XDG_CACHE_HOME": None,
+                                      "HOME": str(home)})
+            program.start()
+            self.assertTrue(list((home / ".cache" / "glyphwell").glob("Glyphwell*.socket")))
+            # Started from another folder with a runtime folder of that name, it is the same
+            # session's second instance: it ends at once.
+            second = subprocess.run(program.command(), env=program.env(), cwd=other,
+                                    capture_output=True, timeout=20)
+            self.assertEqual((second.returncode, second.stderr), (0, b""))
+            self.assertIsNone(program.process.poll())
+            self.assertEqual(list((other / "runtime").iterdir()), [])
+
+    def test_a_socket_path_too_long_is_said_by_the_instance_and_the_sender(self):
+        with XvfbDisplay() as display, Program(display) as program:
+            runtime = program.folder / ("r" * (96 - len(str(program.folder)) - 1))
+            runtime.mkdir(mode=0o700)
+            self.assertEqual(len(str(runtime)), 96)
+            program.extra_env["XDG_RUNTIME_DIR"] = str(runtime)
+            program.start()
+            sent = program.run_again("--capture")
+            self.assertEqual(sent.returncode, 1)
+            message = sent.stderr.decode()
+            self.assertRegex(message, r'\Aglyphwell: The socket path "[^"]+" is too long\n\Z')
+            program.stop()
+            self.assertIn(message, program.process.stderr.read().decode(),
+                          "the instance said it too, at its start")
 
 
 class StartUpErrors(unittest.TestCase):
