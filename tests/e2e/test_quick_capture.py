@@ -198,6 +198,29 @@ class HandedOver(unittest.TestCase):
         session.display.xdotool("key", "Escape")
         session.wait_until_back()
 
+    def test_a_flood_of_requests_during_a_capture_gives_one_overlay(self):
+        session = QuickSession(self, files={}, service=False)
+        session.start()
+        session.hand_over()
+        session.overlay()
+        flood = [subprocess.Popen([*session.program.command(), "--capture"],
+                                  env=session.program.env(), cwd=session.program.folder,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                 for _ in range(40)]
+        for sender in flood:
+            _, err = sender.communicate(timeout=60)
+            self.assertEqual((sender.returncode, err), (0, b""))
+        self.assertEqual(len(session.program.windows("^LayeredWindow$")), 1)
+        session.display.xdotool("key", "Escape")
+        session.wait_until_back()
+        # The requests of the flood were dropped, not kept for later: the next one is the
+        # only overlay.
+        session.hand_over()
+        session.overlay()
+        self.assertEqual(len(session.program.windows("^LayeredWindow$")), 1)
+        session.display.xdotool("key", "Escape")
+        session.wait_until_back()
+
     def test_another_users_connection_to_the_socket_is_refused(self):
         session = QuickSession(self, files={}, service=False)
         session.start()
