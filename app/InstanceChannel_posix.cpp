@@ -309,7 +309,12 @@ HandOver HandToRunningInstance(std::string_view name, std::string_view message,
 }
 
 std::size_t TellEveryRunningInstance(std::string_view name, std::string_view message) {
-    const std::string folder = InstanceFolder();
+    // Nothing is made here: without the folder no instance runs.
+    const std::string folder = InstanceFolderPath();
+    std::error_code missing;
+    if (!std::filesystem::exists(folder, missing)) {
+        return 0;
+    }
     static_cast<void>(OpenOwnFolder(folder));
     std::size_t refused = 0;
     std::error_code error;

@@ -14,6 +14,9 @@ namespace glyphwell {
 // folder, where anyone could make the name first. Throws Error when neither can be named.
 [[nodiscard]] std::string InstanceFolder();
 
+// The same folder's path, nothing made.
+[[nodiscard]] std::string InstanceFolderPath();
+
 // The folder opened without following a link, and checked through what was opened: this
 // user's, a folder, and closed to everyone else. Throws Error naming what is wrong.
 [[nodiscard]] UniqueFd OpenOwnFolder(const std::string& folder);

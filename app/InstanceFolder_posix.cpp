@@ -23,7 +23,7 @@ std::string Quoted(std::string_view path) {
     return "\"" + std::string(path) + "\"";
 }
 
-std::string InstanceFolder() {
+std::string InstanceFolderPath() {
     // The XDG rules: a relative value is ignored, as if the variable were not set; taken
     // against the working folder it would give each folder an instance of its own.
     const auto absolute = [](const char* variable) -> const char* {
@@ -33,19 +33,24 @@ std::string InstanceFolder() {
     if (const char* runtime = absolute("XDG_RUNTIME_DIR")) {
         return runtime;
     }
-    std::string cache;
     if (const char* xdgCache = absolute("XDG_CACHE_HOME")) {
-        cache = xdgCache;
-    } else if (const char* home = absolute("HOME")) {
-        cache = std::string(home) + "/.cache";
-    } else {
-        throw Error(
-            "No folder for the single-instance lock: neither XDG_RUNTIME_DIR nor HOME is set "
-            "to an absolute folder");
+        return std::string(xdgCache) + "/glyphwell";
     }
-    ::mkdir(cache.c_str(), 0700);
-    const std::string folder = cache + "/glyphwell";
-    ::mkdir(folder.c_str(), 0700);
+    if (const char* home = absolute("HOME")) {
+        return std::string(home) + "/.cache/glyphwell";
+    }
+    throw Error(
+        "No folder for the single-instance lock: neither XDG_RUNTIME_DIR nor HOME is set "
+        "to an absolute folder");
+}
+
+std::string InstanceFolder() {
+    const std::string folder = InstanceFolderPath();
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr || std::getenv("XDG_RUNTIME_DIR")[0] != '/') {
+        // The private folder under the cache, made when missing.
+        ::mkdir(folder.substr(0, folder.rfind('/')).c_str(), 0700);
+        ::mkdir(folder.c_str(), 0700);
+    }
     return folder;
 }
 

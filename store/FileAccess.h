@@ -29,7 +29,8 @@ std::string ReadFileBytes(const std::filesystem::path& file, std::size_t maxByte
 void ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes);
 
 // Whether ReplaceFileContents can be expected to succeed: the file's folder is a folder
-// this user may write, and the file, when it exists, is not read-only. A check before work
+// this user may write, and the file, when it exists, is a regular file that is not
+// read-only. A check before work
 // that should not be done for nothing (a secret protected for a file that cannot be
 // written); the replacement still reports what really happens.
 bool CanReplaceFile(const std::filesystem::path& file);

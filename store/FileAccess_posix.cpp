@@ -83,8 +83,13 @@ bool CanReplaceFile(const std::filesystem::path& file) {
         folder = ".";
     }
     struct stat info {};
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           ::access(folder.c_str(), W_OK | X_OK) == 0 && !IsReadOnlyFile(target);
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        ::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return false;
+    }
+    // Nothing but a regular file is replaced: a folder in its place stays.
+    return ::stat(target.c_str(), &info) != 0 ? errno == ENOENT
+                                              : S_ISREG(info.st_mode) && !IsReadOnlyFile(target);
 }
 
 void CreateFolderFor(const std::filesystem::path& file) {

@@ -63,7 +63,8 @@ bool CanReplaceFile(const std::filesystem::path& file) {
     const DWORD folder = ::GetFileAttributesW(file.parent_path().c_str());
     const DWORD existing = ::GetFileAttributesW(file.c_str());
     return folder != INVALID_FILE_ATTRIBUTES && (folder & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-           (existing == INVALID_FILE_ATTRIBUTES || (existing & FILE_ATTRIBUTE_READONLY) == 0);
+           (existing == INVALID_FILE_ATTRIBUTES ||
+            (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0);
 }
 
 void ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes) {
