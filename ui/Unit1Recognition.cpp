@@ -67,10 +67,12 @@ void TForm1::Button2Click() {
     Memo1.clear();
     // Without a token and an AppID the token request could only fail: the built-in
     // recogniser reads the picture instead, and nothing is sent.
-    const bool local =
+    bool local =
         UsesBuiltInEngine(Edit_Token.text().toStdString(), Edit_AppID.text().toStdString());
     if (!local && Edit_Token.text().isEmpty()) {
         Button_GetTokenClick();
+        // Keys that another run emptied meanwhile: the built-in recogniser, nothing sent.
+        local = UsesBuiltInEngine(Edit_Token.text().toStdString(), Edit_AppID.text().toStdString());
     }
     // No picture (or one without pixels) gives no payload: the press ends with the message.
     if (!previewPicture_ || previewPicture_->IsEmpty()) {

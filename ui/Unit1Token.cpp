@@ -55,7 +55,8 @@ TokenReply TForm1::RequestWindowToken() {
             return reply;
         }
         ReloadSettings();
-        if (attempt == 2) {
+        // Without an AppID now there is nothing to ask for.
+        if (attempt == 2 || Edit_AppID.text().isEmpty()) {
             const std::string failed = TokenRequestFailedMessage();
             SetStatusText(Utf8(failed));
             return {TokenReply::End::ExchangeFailed, {}, failed, {}};
