@@ -138,11 +138,11 @@ private:
 [[noreturn]] void ThrowFailure(const JpegSession& session) {
     switch (session.failure) {
         case Failure::Truncated:
-            throw Error("JPEG file is truncated");
+            throw Error(TruncatedMessage("JPEG"));
         case Failure::TooManyScans:
-            throw Error("JPEG file is damaged: more than " + std::to_string(MaxScans) + " scans");
+            throw Error(DamagedMessage("JPEG", "扫描段超过 " + std::to_string(MaxScans) + " 个"));
         default:
-            throw Error(std::string("JPEG file is damaged: ") + session.message);
+            throw Error(DamagedMessage("JPEG"));
     }
 }
 
@@ -199,8 +199,8 @@ PreviewBitmap DecodeJpegBytes(std::span<const std::uint8_t> bytes, std::uint64_t
             bitmap.bitsPerPixel = 32;
             break;
         default:
-            throw Error("JPEG file has an unsupported colour space (" +
-                        std::to_string(info.num_components) + " components)");
+            throw Error(UnsupportedMessage(
+                "JPEG", "颜色分量为 " + std::to_string(info.num_components) + " 个"));
     }
     if (!StartJpeg(session)) {
         ThrowFailure(session);
@@ -208,7 +208,7 @@ PreviewBitmap DecodeJpegBytes(std::span<const std::uint8_t> bytes, std::uint64_t
     const int bytesPerPixel = bitmap.bitsPerPixel / 8;
     if (info.output_components != bytesPerPixel || info.output_width != info.image_width ||
         info.output_height != info.image_height) {
-        throw Error("JPEG file is damaged: unexpected decoder output");
+        throw Error(DamagedMessage("JPEG"));
     }
 
     bitmap.width = static_cast<std::int32_t>(info.output_width);

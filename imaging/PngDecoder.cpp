@@ -128,9 +128,9 @@ private:
 
 [[noreturn]] void ThrowFailure(const PngSession& session) {
     if (session.ranOut) {
-        throw Error("PNG file is truncated");
+        throw Error(TruncatedMessage("PNG"));
     }
-    throw Error(std::string("PNG file is damaged: ") + session.message);
+    throw Error(DamagedMessage("PNG"));
 }
 
 PngHeader ReadHeader(png_structp png, png_infop info) {
