@@ -157,8 +157,11 @@ private:
     // Ctrl+V: the paste button's picture; failing that, the first picture of a copied file
     // list; failing that, the button's own message.
     void PasteKeyPressed();
-    // A drop: the picture it carries, else the first picture file it names, else a message.
+    // A drop: what it carries is taken at once and used after the drop has ended
+    // (TakeDroppedPicture): the picture it carries, else the first picture file it names,
+    // else a message.
     void TakeDroppedContent(const QMimeData& content);
+    void TakeDroppedPicture(const QImage& image, const std::vector<std::string>& files);
     void LoadSettings();    // Config.ini into Edit_AppID and Edit_SecretKey
     void LoadTokenCache();  // set.dat into Edit_Token
     // The token request, set.dat and the renewal of a refused token, through client_.

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMimeData>
 
 #include <string>
@@ -86,14 +87,25 @@ void TForm1::PasteKeyPressed() {
 }
 
 void TForm1::TakeDroppedContent(const QMimeData& content) {
+    // Taken now, used once the drop is over: the source is not kept waiting while the
+    // picture decodes or a message box is open.
+    QImage image;
     if (content.hasImage()) {
-        const QImage image = qvariant_cast<QImage>(content.imageData());
-        if (!image.isNull()) {
-            SetPreviewPicture(FromQImage(image));
-            return;
-        }
+        image = qvariant_cast<QImage>(content.imageData());
     }
-    const std::vector<std::string> files = LocalFilesOf(content);
+    QMetaObject::invokeMethod(
+        this,
+        [this, image, files = LocalFilesOf(content)] {
+            Reported([this, &image, &files] { TakeDroppedPicture(image, files); })();
+        },
+        Qt::QueuedConnection);
+}
+
+void TForm1::TakeDroppedPicture(const QImage& image, const std::vector<std::string>& files) {
+    if (!image.isNull()) {
+        SetPreviewPicture(FromQImage(image));
+        return;
+    }
     if (files.empty()) {
         ShowPlainMessage(QStringLiteral("拖放的内容中没有图片或图片文件"));
         return;
@@ -135,7 +147,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             }
             drop->acceptProposedAction();
             if (event->type() == QEvent::Drop) {
-                Reported([this, drop] { TakeDroppedContent(*drop->mimeData()); })();
+                TakeDroppedContent(*drop->mimeData());
             }
             return true;
         }
@@ -155,7 +167,7 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event) {
 
 void TForm1::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
-    Reported([this, event] { TakeDroppedContent(*event->mimeData()); })();
+    TakeDroppedContent(*event->mimeData());
 }
 
 }  // namespace glyphwell

@@ -107,7 +107,7 @@ class Payload(unittest.TestCase):
         session.access.press("开始识别")
         title, labels = session.access.wait_for_dialog(timeout=60)
         self.assertIn(TOO_LARGE, labels)
-        session.access.close_dialog("OK")
+        session.access.close_dialog("确定")
         self.assertEqual([r["path"] for r in session.service.requests()], [TOKEN_PATH])
 
 
