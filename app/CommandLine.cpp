@@ -138,13 +138,15 @@ std::string UsageText(std::string_view programName) {
                  std::string(RecognitionKinds[i].text) + "\n";
     }
     const std::string name(programName);
-    return "Usage: " + name + "                       open the window\n" + "       " + name +
+    return "Usage: " + name + " [PICTURE...]          open the window (with the picture; a\n" +
+           "                                  running window is handed it)\n" + "       " + name +
            " --background          run with a tray icon, the window hidden\n" + "       " + name +
            " --recognize PICTURE [--kind N] [--verbose] [--paragraph]\n" + "       " + name +
            " --capture [--kind N]\n" + "       " + name + " --set-keys | --where\n" + "       " +
            name + " --help | --version\n\n" +
-           "  --recognize PICTURE  print the text lines of a JPEG, PNG, GIF or BMP file on\n"
-           "                       standard output (UTF-8, one a line). With an AppID or a\n"
+           "  --recognize PICTURE  print the text lines of a JPEG, PNG, GIF, BMP, WebP or TIFF\n"
+           "                       file on standard output (UTF-8, one a line). With an AppID or "
+           "a\n"
            "                       token in the settings files (see --where), the cloud\n"
            "                       service reads it; otherwise the built-in recogniser does\n"
            "                       and nothing is sent.\n"
