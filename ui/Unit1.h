@@ -154,6 +154,8 @@ private:
     void BindKeys();
     // A picture file read by its content, whatever its name, into the preview.
     void OpenPictureFile(const QString& file);
+    // OpenPictureFile once no handler runs, its failure reported.
+    void OpenWhenIdle(const QString& file);
     // Ctrl+V: the paste button's picture; failing that, the first picture of a copied file
     // list; failing that, the button's own message.
     void PasteKeyPressed();

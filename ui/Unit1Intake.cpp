@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ QString PictureFileAmong(const std::vector<std::string>& files) {
     return Utf8(files.front());
 }
 
+// How often a handed-over picture looks again whether the window is free.
+constexpr int IdleRetry = 200;  // ms
+
 bool OffersAPicture(const QMimeData* content) {
     return content != nullptr && (content->hasImage() || !LocalFilesOf(*content).empty());
 }
@@ -71,6 +75,16 @@ void TForm1::OpenHandedPicture(const QString& file) {
     show();
     raise();
     activateWindow();
+    OpenWhenIdle(file);
+}
+
+void TForm1::OpenWhenIdle(const QString& file) {
+    // Never while a handler runs (a recognition reads the preview on its worker, a message
+    // box waits for an answer): the picture comes once the window is free again.
+    if (BusyForQuickCapture()) {
+        QTimer::singleShot(IdleRetry, this, [this, file] { OpenWhenIdle(file); });
+        return;
+    }
     Reported([this, file] { OpenPictureFile(file); })();
 }
 
@@ -102,6 +116,9 @@ void TForm1::TakeDroppedContent(const QMimeData& content) {
 }
 
 void TForm1::TakeDroppedPicture(const QImage& image, const std::vector<std::string>& files) {
+    if (BusyForQuickCapture()) {
+        return;  // became busy between the drop and now; the drop was refused meanwhile
+    }
     if (!image.isNull()) {
         SetPreviewPicture(FromQImage(image));
         return;
@@ -145,6 +162,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             if (watched != Memo1.viewport() || !OffersAPicture(drop->mimeData())) {
                 return QWidget::eventFilter(watched, event);
             }
+            if (BusyForQuickCapture()) {
+                drop->ignore();
+                return true;
+            }
             drop->acceptProposedAction();
             if (event->type() == QEvent::Drop) {
                 TakeDroppedContent(*drop->mimeData());
@@ -157,11 +178,20 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    // Everything is let in, so that a drop of something that is no picture can say so.
+    // Everything is let in, so that a drop of something that is no picture can say so;
+    // nothing while the window is busy, as for the one-gesture capture.
+    if (BusyForQuickCapture()) {
+        event->ignore();
+        return;
+    }
     event->acceptProposedAction();
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    if (BusyForQuickCapture()) {
+        event->ignore();
+        return;
+    }
     event->acceptProposedAction();
 }
 

@@ -138,6 +138,21 @@ class DropFromAnotherClient(PictureIntake, unittest.TestCase):
                 self.assert_report(message)
                 self.assertEqual(self.shown(), before)
 
+    def test_while_a_message_box_is_open_a_drop_is_refused_and_a_handed_file_waits(self):
+        self.start()
+        picture = make_picture(self.folder / "picture.png")
+        preview = self.middle_of("panel", "图像预览")
+        self.clipboard.offer(b"text")
+        self.access.press("粘贴图片")
+        self.access.wait_for_dialog()
+        self.assertEqual(self.drop(preview, "text/uri-list", f"{uri_of(picture)}\r\n".encode()),
+                         ["refused"])
+        # Handed over meanwhile, the picture comes once the box is closed.
+        self.assertEqual(self.program.run_again(picture).returncode, 0)
+        self.assertEqual(self.shown(), (None, None))
+        self.access.close_dialog("确定")
+        self.wait_for_picture()
+
     def test_a_file_list_opens_its_first_picture(self):
         self.start()
         notes = self.folder / "notes.txt"
