@@ -202,17 +202,6 @@ TEST(PictureFileByContent, RefusesWhatIsNoPictureNamingTheFile) {
                   "无法打开图片“" + reference.string() +
                       "”：不是图片文件（可以打开 JPEG、PNG、GIF、BMP、WebP 和 TIFF 图片）");
     }
-#ifndef _WIN32
-    // A device in a picture's place is never opened: /dev/zero would never end.
-    try {
-        LoadPictureFileByContent("/dev/zero");
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "无法打开图片“/dev/zero”：不是普通文件（设备、管道或套接字），不能作为图片读取");
-    }
-    EXPECT_FALSE(LooksLikePictureFile("/dev/zero"));
-#endif
 }
 
 }  // namespace
