@@ -114,6 +114,7 @@ const ReferenceCase ReferenceCases[] = {
     {"palette2.tif", DecodeTiff, 4, 0},
     {"tiled.tif", DecodeTiff, 24, 0},
     {"tiled-palette.tif", DecodeTiff, 4, 0},
+    {"planar.tif", DecodeTiff, 24, 0},  // each colour in a plane of its own
     {"cmyk.tif", DecodeTiff, 24, 1},
     {"multipage.tif", DecodeTiff, 24, 0},  // the first page
     {"bottom-up.tif", DecodeTiff, 24, 0},  // shown as its orientation tag says
@@ -163,6 +164,8 @@ TEST(WebpTiffFailures, SayWhatIsWrongInTheUsersWords) {
          "图片文件不完整（WebP 数据在文件结束前中断），可能没有下载或复制完"},
         {"webp broken", DecodeWebp, test::PictureBytes("damaged.webp"),
          "WebP 图片文件已损坏，无法读取"},
+        {"tiff of floating-point samples", DecodeTiff, test::PictureBytes("float32.tif"),
+         "不支持这种 TIFF 图片（颜色格式或每个样本的位数无法转换为 RGB）"},
         {"tiff cut", DecodeTiff, test::PictureBytes("truncated.tif"),
          "图片文件不完整（TIFF 数据在文件结束前中断），可能没有下载或复制完"},
     };

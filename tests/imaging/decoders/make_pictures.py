@@ -408,6 +408,8 @@ def make_tiffs():
     magick("tiled-palette.tif", str(source), "-colors", "16", "-type", "Palette",
            "-define", "tiff:tile-geometry=16x16")
     magick("palette4.tif", str(source), "-colors", "12", "-type", "Palette", "-depth", "4")
+    magick("planar.tif", str(source), "-interlace", "plane")
+    magick("float32.tif", str(source), "-define", "quantum:format=floating-point", "-depth", "32")
     magick("palette2.tif", str(source), "-colors", "4", "-type", "Palette", "-depth", "2")
     write_miniswhite("mono1-miniswhite.tif", colourful("1"))
     magick("bottom-up.tif", str(source), "-orient", "BottomLeft")
@@ -415,7 +417,8 @@ def make_tiffs():
     names = ["rgb8.tif", "rgb8-tiff_lzw.tif", "rgb8-tiff_adobe_deflate.tif", "rgb8-packbits.tif",
              "rgb8-jpeg.tif", "rgba8.tif", "grey8.tif", "mono1.tif", "mono1-group4.tif",
              "palette8.tif", "cmyk.tif", "multipage.tif", "rgb16.tif", "grey16.tif", "tiled.tif",
-             "tiled-palette.tif", "palette4.tif", "palette2.tif", "mono1-miniswhite.tif"]
+             "tiled-palette.tif", "palette4.tif", "palette2.tif", "mono1-miniswhite.tif",
+             "planar.tif"]
     for name in names:
         write_reference(name, reference_of(name))
     # The rows are stored as rgb8.tif's, tagged as bottom row first: shown, it is upside down
