@@ -32,7 +32,6 @@ struct JpegSession {
     bool created;
     bool endOfDataIsFatal;
     Failure failure;
-    char message[JMSG_LENGTH_MAX];
 };
 
 JpegSession& SessionOf(j_common_ptr info) {
@@ -44,10 +43,9 @@ JpegSession& SessionOf(j_common_ptr info) {
     std::longjmp(session.jump, 1);
 }
 
+// The library's own wording is English developer text: the user is told the file is damaged.
 [[noreturn]] void OnError(j_common_ptr info) {
-    JpegSession& session = SessionOf(info);
-    (*info->err->format_message)(info, session.message);
-    Fail(session, Failure::Damaged);
+    Fail(SessionOf(info), Failure::Damaged);
 }
 
 void OnMessage(j_common_ptr info, int level) {
