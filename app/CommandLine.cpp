@@ -75,14 +75,14 @@ std::optional<CommandLineRequest> ParseCommandLine(std::span<const std::string_v
         if (IsOption(argument, "--recognize")) {
             const auto value = OptionValue(arguments, at, "--recognize");
             if (!value || value->empty()) {
-                problem = "--recognize needs a picture file";
+                problem = "--recognize 后面需要图片文件名";
                 return std::nullopt;
             }
             request.picture = std::string(*value);
             recognize = true;
         } else if (argument == "--set-keys" || argument == "--where") {
             if (settingsAction) {
-                problem = std::string(settingsOption) + " goes alone";
+                problem = std::string(settingsOption) + " 只能单独使用";
                 return std::nullopt;
             }
             settingsAction = argument == "--where" ? CommandLineRequest::Action::Where
@@ -98,33 +98,33 @@ std::optional<CommandLineRequest> ParseCommandLine(std::span<const std::string_v
             const char* end = value ? value->data() + value->size() : nullptr;
             if (!value || std::from_chars(value->data(), end, kind).ptr != end || kind < 0 ||
                 kind >= static_cast<int>(RecognitionKinds.size())) {
-                problem = "--kind needs a number from 0 to " +
-                          std::to_string(RecognitionKinds.size() - 1);
+                problem = "--kind 后面需要 0 到 " + std::to_string(RecognitionKinds.size() - 1) +
+                          " 之间的数字";
                 return std::nullopt;
             }
             request.kind = kind;
             kindGiven = true;
         } else {
-            problem = "unknown argument " + std::string(argument);
+            problem = "不认识的参数 " + std::string(argument);
             return std::nullopt;
         }
     }
     if (settingsAction) {
         if (recognize || kindGiven || request.verbose || request.paragraph) {
-            problem = std::string(settingsOption) + " goes alone";
+            problem = std::string(settingsOption) + " 只能单独使用";
             return std::nullopt;
         }
         request.action = *settingsAction;
         return request;
     }
     if (!recognize && request.paragraph) {
-        problem = "--paragraph goes with --recognize";
+        problem = "--paragraph 只能与 --recognize 一起使用";
         return std::nullopt;
     }
     if (!recognize) {
-        problem = kindGiven         ? "--kind goes with --recognize"
-                  : request.verbose ? "--verbose goes with --recognize"
-                                    : "nothing to do";
+        problem = kindGiven         ? "--kind 只能与 --recognize 一起使用"
+                  : request.verbose ? "--verbose 只能与 --recognize 一起使用"
+                                    : "没有指定要做什么";
         return std::nullopt;
     }
     request.action = CommandLineRequest::Action::Recognize;
@@ -138,13 +138,15 @@ std::string UsageText(std::string_view programName) {
                  std::string(RecognitionKinds[i].text) + "\n";
     }
     const std::string name(programName);
-    return "Usage: " + name + "                       open the window\n" + "       " + name +
+    return "Usage: " + name + " [PICTURE...]          open the window (with the picture; a\n" +
+           "                                  running window is handed it)\n" + "       " + name +
            " --background          run with a tray icon, the window hidden\n" + "       " + name +
            " --recognize PICTURE [--kind N] [--verbose] [--paragraph]\n" + "       " + name +
            " --capture [--kind N]\n" + "       " + name + " --set-keys | --where\n" + "       " +
            name + " --help | --version\n\n" +
-           "  --recognize PICTURE  print the text lines of a JPEG, PNG, GIF or BMP file on\n"
-           "                       standard output (UTF-8, one a line). With an AppID or a\n"
+           "  --recognize PICTURE  print the text lines of a JPEG, PNG, GIF, BMP, WebP or TIFF\n"
+           "                       file on standard output (UTF-8, one a line). With an AppID or "
+           "a\n"
            "                       token in the settings files (see --where), the cloud\n"
            "                       service reads it; otherwise the built-in recogniser does\n"
            "                       and nothing is sent.\n"
@@ -180,7 +182,7 @@ int RunCommandLine(std::string_view programName, std::span<const std::string_vie
     const std::optional<CommandLineRequest> request = ParseCommandLine(arguments, problem);
     if (!request) {
         err << programName << ": " << problem << "\n"
-            << "Try '" << programName << " --help'.\n";
+            << "用法请见 '" << programName << " --help'\n";
         return UsageStatus;
     }
     switch (request->action) {

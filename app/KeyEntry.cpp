@@ -21,8 +21,8 @@ std::optional<std::string> ReadLine(std::istream& in) {
             break;
         }
         if (line.size() == MaxKeyLineBytes) {
-            throw Error("--set-keys: a line of standard input is longer than " +
-                        std::to_string(MaxKeyLineBytes) + " bytes, which no key is");
+            throw Error("--set-keys：标准输入中有一行超过 " + std::to_string(MaxKeyLineBytes) +
+                        " 字节，不可能是密钥");
         }
         line += static_cast<char>(c);
     }
@@ -44,9 +44,8 @@ std::string Trimmed(std::string_view text) {
 }
 
 std::string EndedBefore(std::string_view key) {
-    return "--set-keys reads the AppID and then the SecretKey, one line each, from standard "
-           "input: it ended before the " +
-           std::string(key);
+    return "--set-keys 从标准输入依次读取 AppID 和 SecretKey，各占一行：输入在 " +
+           std::string(key) + " 那一行之前就结束了";
 }
 
 // Typing shown again when the hidden line is read, or when reading it fails.

@@ -8,7 +8,7 @@
 
 namespace glyphwell {
 
-// The command line's recognition: the picture file (JPEG, PNG, GIF or BMP, by content)
+// The command line's recognition: the picture file (JPEG, PNG, GIF, BMP, WebP or TIFF, by content)
 // through the engine a press in the window would use with the same settings files beside
 // the program: the cloud service when a token is cached or an AppID is set (a token fetched
 // and cached first when none is), else the built-in recogniser. Returns the result lines;

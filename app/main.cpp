@@ -2,6 +2,7 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -10,8 +11,10 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/CaptureRequest.h"
@@ -19,13 +22,16 @@
 #include "app/CommandLineProcess.h"
 #include "app/GlyphwellApplication.h"
 #include "app/InstanceChannel.h"
+#include "app/OpenRequest.h"
 #include "app/SettingsChangedRequest.h"
 #include "app/SingleInstance.h"
 #include "app/StandardOutput.h"
 #include "app/WindowOptions.h"
 #include "capture/LayeredWindow.h"
+#include "common/FileMessages.h"
 #include "common/ProductSettings.h"
 #include "ui/MessageBoxes.h"
+#include "ui/QtTranslations.h"
 #include "ui/Reported.h"
 #include "ui/StyleManager.h"
 #include "ui/TrayIcon.h"
@@ -41,13 +47,29 @@ namespace {
 // How long `--capture` waits for an instance that holds the lock to open its channel.
 constexpr std::chrono::milliseconds HandOverPatience{5000};
 
-// `--capture` when an instance of this session runs: the request is its, and this process
-// ends at once. What keeps it from the instance is said on standard error.
-int HandOverCapture(const std::string& programName, const WindowOptions& options) {
+// The message for the running instance: the capture, or the first picture file to open,
+// named by its absolute path since the instance has another working folder.
+std::string RequestForInstance(const WindowOptions& options) {
+    if (options.capture) {
+        return EncodeCaptureRequest(CaptureRequest{options.kind});
+    }
+    std::error_code error;
+    const std::filesystem::path file = Utf8Path(options.files.front());
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    const std::string path = PathUtf8(error ? file : absolute);
+    if (path.size() > MaxOpenPathBytes) {
+        throw std::runtime_error("图片文件的路径太长，无法交给正在运行的 Glyphwell：" + path);
+    }
+    return EncodeOpenRequest(OpenRequest{path});
+}
+
+// `--capture` or `glyphwell FILE` when an instance of this session runs: the request is
+// its, and this process ends at once. What keeps it from the instance is said on standard
+// error.
+int HandOverToInstance(const std::string& programName, const WindowOptions& options) {
     HandOver handOver = HandOver::NoInstance;
     try {
-        handOver = HandToRunningInstance(settings::ProductName,
-                                         EncodeCaptureRequest(CaptureRequest{options.kind}),
+        handOver = HandToRunningInstance(settings::ProductName, RequestForInstance(options),
                                          HandOverPatience);
     } catch (const std::exception& error) {
         std::cerr << programName << ": " << error.what() << "\n";
@@ -57,12 +79,12 @@ int HandOverCapture(const std::string& programName, const WindowOptions& options
         case HandOver::Taken:
             return 0;
         case HandOver::Refused:
-            std::cerr << programName << ": the running Glyphwell did not take the request\n";
+            std::cerr << programName << ": 正在运行的 Glyphwell 没有接受这个请求\n";
             return 1;
         case HandOver::NoInstance:
             break;
     }
-    std::cerr << programName << ": the running Glyphwell does not answer\n";
+    std::cerr << programName << ": 正在运行的 Glyphwell 没有响应\n";
     return 1;
 }
 
@@ -75,6 +97,10 @@ InstanceChannel::Action InstanceRequestAction(TForm1& mainWindow, std::string_vi
                 &mainWindow, [work] { Reported(work)(); }, Qt::QueuedConnection);
         };
     };
+    if (const std::optional<OpenRequest> open = ParseOpenRequest(message)) {
+        return onWindowThread(
+            [&mainWindow, file = open->file] { mainWindow.OpenHandedPicture(Utf8(file)); });
+    }
     if (IsSettingsChangedRequest(message)) {
         return onWindowThread([&mainWindow] { mainWindow.ReloadSettings(); });
     }
@@ -86,14 +112,15 @@ InstanceChannel::Action InstanceRequestAction(TForm1& mainWindow, std::string_vi
 }
 
 // The running instance's channel: each capture request becomes a one-gesture capture on the
-// window's thread, a settings change a new reading of the keys. A channel that cannot be
-// opened leaves the window as it was without one, and says why on standard error, as a
-// sender that cannot reach it does.
+// window's thread, each open request the picture in the window, brought forward, a settings
+// change a new reading of the keys. A channel that cannot be opened leaves the window as it
+// was without one, and says why on standard error, as a sender that cannot reach it does.
 std::unique_ptr<InstanceChannel> OpenInstanceChannel(const std::string& programName,
                                                      TForm1& mainWindow) {
     try {
         return std::make_unique<InstanceChannel>(
-            settings::ProductName, MaxRequestBytes, [&mainWindow](std::string_view message) {
+            settings::ProductName, std::max(MaxRequestBytes, MaxOpenRequestBytes),
+            [&mainWindow](std::string_view message) {
                 return InstanceRequestAction(mainWindow, message);
             });
     } catch (const std::exception& error) {
@@ -125,7 +152,7 @@ int main(int argc, char** argv) {
         const std::optional<WindowOptions> parsed = ParseWindowOptions(views, problem);
         if (!parsed) {
             std::cerr << programName << ": " << problem << "\n"
-                      << "Try '" << programName << " --help'.\n";
+                      << "用法请见 '" << programName << " --help'\n";
             return 2;
         }
         options = *parsed;
@@ -135,7 +162,9 @@ int main(int argc, char** argv) {
     std::exception_ptr lockFailure;
     try {
         if (!HoldSingleInstanceLock(settings::ProductName)) {
-            return options.capture ? HandOverCapture(programName, options) : 0;
+            return options.capture || !options.files.empty()
+                       ? HandOverToInstance(programName, options)
+                       : 0;
         }
     } catch (...) {
         lockFailure = std::current_exception();
@@ -151,6 +180,7 @@ int main(int argc, char** argv) {
     application.setWindowIcon(QIcon(QStringLiteral(":/icons/glyphwell.png")));
     // Message boxes and the file dialog are Qt's own, so the style reaches them too.
     application.setAttribute(Qt::AA_DontUseNativeDialogs);
+    const std::unique_ptr<QTranslator> qtTexts = InstallQtChineseTexts();
     TrySetStyle(application, Utf8(settings::StyleName), true);
     if (lockFailure) {
         ReportException(lockFailure);
@@ -177,7 +207,8 @@ int main(int argc, char** argv) {
     // it puts it away again; 退出 ends the program. A desktop without a tray shows the window,
     // which then ends the program when it is closed.
     std::optional<TrayIcon> tray;
-    const bool inTray = options.background && TrayIcon::Available();
+    // A picture to open is shown in the window, also when started for the tray.
+    const bool inTray = options.background && options.files.empty() && TrayIcon::Available();
     if (inTray) {
         application.setQuitOnLastWindowClosed(false);
         tray.emplace(mainWindow);
@@ -194,6 +225,11 @@ int main(int argc, char** argv) {
         });
     } else if (!inTray) {
         mainWindow.show();
+    }
+    if (!options.files.empty()) {
+        QTimer::singleShot(0, &mainWindow, [&mainWindow, file = Utf8(options.files.front())] {
+            mainWindow.OpenHandedPicture(file);
+        });
     }
     application.exec();
     return 0;

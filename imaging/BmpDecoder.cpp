@@ -23,7 +23,7 @@ std::uint16_t U16(std::span<const std::uint8_t> bytes, std::size_t at) {
 }
 
 [[noreturn]] void Truncated() {
-    throw Error("BMP file is truncated");
+    throw Error(TruncatedMessage("BMP"));
 }
 
 void Require(std::span<const std::uint8_t> bytes, std::uint64_t end) {
@@ -80,24 +80,24 @@ BmpHeader ReadHeader(std::span<const std::uint8_t> bytes, std::uint64_t maxPixel
     header.headerSize = U32(bytes, FileHeaderSize + HeaderSizeAt);
     header.core = header.headerSize == CoreHeaderSize;
     if (!header.core && header.headerSize < InfoHeaderSize) {
-        throw Error("BMP file has an unknown header (" + std::to_string(header.headerSize) +
-                    " bytes)");
+        throw Error(UnsupportedMessage(
+            "BMP", "信息头长度为 " + std::to_string(header.headerSize) + " 字节"));
     }
     Require(bytes, std::uint64_t{FileHeaderSize} + header.headerSize);
     ReadHeaderFields(bytes, header);
 
     const std::uint16_t bits = header.bits;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
-        throw Error("BMP file has an unsupported depth (" + std::to_string(bits) + " bits)");
+        throw Error(UnsupportedMessage("BMP", "每像素 " + std::to_string(bits) + " 位"));
     }
     if (header.compression != CompressionRgb &&
         !(header.Bitfields() && (bits == 16 || bits == 32))) {
-        throw Error("BMP compression " + std::to_string(header.compression) + " is not supported");
+        throw Error(UnsupportedMessage("BMP", "压缩方式 " + std::to_string(header.compression)));
     }
     header.topDown = header.height < 0;
     header.height = header.topDown ? -header.height : header.height;
     if (header.width < 0) {
-        throw Error("BMP file has a negative width");
+        throw Error(DamagedMessage("BMP", "宽度为负数"));
     }
     CheckPictureSize("BMP", static_cast<std::uint64_t>(header.width),
                      static_cast<std::uint64_t>(header.height), maxPixels);

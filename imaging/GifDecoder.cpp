@@ -43,14 +43,14 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
 [[noreturn]] void ThrowGifError(const ByteSource& source, int code) {
     if (source.ranOut) {
-        throw Error("GIF file is truncated");
+        throw Error(TruncatedMessage("GIF"));
     }
     if (code == D_GIF_ERR_NOT_ENOUGH_MEM) {
         throw std::bad_alloc();
     }
-    const char* reason = GifErrorString(code);
-    throw Error(std::string("GIF file is damaged: ") +
-                (reason != nullptr ? reason : "error " + std::to_string(code)));
+    // The library's own reasons are English developer text; the user learns no more from
+    // them than that the file does not decode.
+    throw Error(DamagedMessage("GIF"));
 }
 
 struct FirstFrame {
@@ -72,7 +72,7 @@ FirstFrame SeekFirstFrame(GifFileType* gif, const ByteSource& source) {
             return frame;
         }
         if (record == TERMINATE_RECORD_TYPE) {
-            throw Error("GIF file holds no image");
+            throw Error(DamagedMessage("GIF", "文件中没有图像"));
         }
         if (record != EXTENSION_RECORD_TYPE) {
             ThrowGifError(source, D_GIF_ERR_WRONG_RECORD);
@@ -164,7 +164,7 @@ PreviewBitmap DecodeGifBytes(std::span<const std::uint8_t> bytes, std::uint64_t 
     const GifImageDesc& image = gif->Image;
     const ColorMapObject* map = image.ColorMap != nullptr ? image.ColorMap : gif->SColorMap;
     if (map == nullptr) {
-        throw Error("GIF file has no colour table");
+        throw Error(DamagedMessage("GIF", "没有颜色表"));
     }
     if (image.Width > 0 && image.Height > 0) {
         CheckPictureSize("GIF", static_cast<std::uint64_t>(image.Width),

@@ -32,7 +32,6 @@ struct JpegSession {
     bool created;
     bool endOfDataIsFatal;
     Failure failure;
-    char message[JMSG_LENGTH_MAX];
 };
 
 JpegSession& SessionOf(j_common_ptr info) {
@@ -44,10 +43,9 @@ JpegSession& SessionOf(j_common_ptr info) {
     std::longjmp(session.jump, 1);
 }
 
+// The library's own wording is English developer text: the user is told the file is damaged.
 [[noreturn]] void OnError(j_common_ptr info) {
-    JpegSession& session = SessionOf(info);
-    (*info->err->format_message)(info, session.message);
-    Fail(session, Failure::Damaged);
+    Fail(SessionOf(info), Failure::Damaged);
 }
 
 void OnMessage(j_common_ptr info, int level) {
@@ -138,11 +136,11 @@ private:
 [[noreturn]] void ThrowFailure(const JpegSession& session) {
     switch (session.failure) {
         case Failure::Truncated:
-            throw Error("JPEG file is truncated");
+            throw Error(TruncatedMessage("JPEG"));
         case Failure::TooManyScans:
-            throw Error("JPEG file is damaged: more than " + std::to_string(MaxScans) + " scans");
+            throw Error(DamagedMessage("JPEG", "扫描段超过 " + std::to_string(MaxScans) + " 个"));
         default:
-            throw Error(std::string("JPEG file is damaged: ") + session.message);
+            throw Error(DamagedMessage("JPEG"));
     }
 }
 
@@ -199,8 +197,8 @@ PreviewBitmap DecodeJpegBytes(std::span<const std::uint8_t> bytes, std::uint64_t
             bitmap.bitsPerPixel = 32;
             break;
         default:
-            throw Error("JPEG file has an unsupported colour space (" +
-                        std::to_string(info.num_components) + " components)");
+            throw Error(UnsupportedMessage(
+                "JPEG", "颜色分量为 " + std::to_string(info.num_components) + " 个"));
     }
     if (!StartJpeg(session)) {
         ThrowFailure(session);
@@ -208,7 +206,7 @@ PreviewBitmap DecodeJpegBytes(std::span<const std::uint8_t> bytes, std::uint64_t
     const int bytesPerPixel = bitmap.bitsPerPixel / 8;
     if (info.output_components != bytesPerPixel || info.output_width != info.image_width ||
         info.output_height != info.image_height) {
-        throw Error("JPEG file is damaged: unexpected decoder output");
+        throw Error(DamagedMessage("JPEG"));
     }
 
     bitmap.width = static_cast<std::int32_t>(info.output_width);

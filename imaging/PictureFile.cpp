@@ -1,6 +1,8 @@
 #include "imaging/PictureFile.h"
 
-#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <fstream>
 #include <new>
 #include <string>
 #include <string_view>
@@ -14,7 +16,10 @@
 #include "imaging/DecoderLimits.h"
 #include "imaging/GifDecoder.h"
 #include "imaging/JpegDecoder.h"
+#include "imaging/PictureFormat.h"
 #include "imaging/PngDecoder.h"
+#include "imaging/TiffDecoder.h"
+#include "imaging/WebpDecoder.h"
 
 namespace glyphwell {
 namespace {
@@ -25,26 +30,57 @@ std::filesystem::path FullPath(const std::filesystem::path& file) {
     return error ? file : fullPath;
 }
 
-std::string CannotOpenMessage(const std::filesystem::path& fullPath, std::errc reason) {
-    return CannotOpenFileMessage(fullPath, std::make_error_code(reason).message());
+constexpr std::string_view FolderReason = "这是一个文件夹，不是图片文件";
+constexpr std::string_view NotARegularFileReason =
+    "不是普通文件（设备、管道或套接字），不能作为图片读取";
+
+// The C runtime's reasons, as a user would say them; the code itself for the rare rest.
+std::string SystemReason(int runtimeCode) {
+    switch (runtimeCode) {
+        case ENOENT:
+            return "文件不存在";
+        case ENOTDIR:
+            return "路径中有一部分不是文件夹";
+        case EACCES:
+        case EPERM:
+            return "没有读取这个文件的权限";
+        case EISDIR:
+            return std::string(FolderReason);
+        case ENAMETOOLONG:
+            return "文件名太长";
+        case ELOOP:
+            return "文件名中的符号链接太多";
+        case EBUSY:
+        case ETXTBSY:
+            return "文件正被其他程序占用";
+        case EMFILE:
+        case ENFILE:
+            return "打开的文件太多";
+        case ENOMEM:
+            return "内存不足，无法读取";
+        case EIO:
+            return "读取时出现输入输出错误";
+        default:
+            return "系统无法读取这个文件（错误码 " + std::to_string(runtimeCode) + "）";
+    }
 }
 
-// Pictures name their full path and give the system's reason in the C runtime's words.
+std::string SizeLimitReason(std::uintmax_t size) {
+    return "文件太大（" + std::to_string(size) + " 字节），图片文件最大 1 GiB";
+}
+
 std::string PictureReadMessage(const std::filesystem::path& file, const FileReadFailure& failure) {
-    const std::filesystem::path fullPath = FullPath(file);
     switch (failure.cause) {
         case FileReadFailure::Cause::SystemCall:
-            return CannotOpenFileMessage(
-                fullPath, std::generic_category().message(failure.system.runtimeCode));
+            return PictureFileMessage(file, SystemReason(failure.system.runtimeCode));
         case FileReadFailure::Cause::NotARegularFile:
-            return CannotOpenMessage(fullPath, std::errc::invalid_argument);
+            return PictureFileMessage(file, NotARegularFileReason);
         case FileReadFailure::Cause::LargerThanBound:
-            return "The file \"" + PathUtf8(fullPath) + "\" is too large (" +
-                   std::to_string(failure.size) + " bytes)";
+            return PictureFileMessage(file, SizeLimitReason(failure.size));
         case FileReadFailure::Cause::GrewPastBound:
             break;
     }
-    return "The file \"" + PathUtf8(fullPath) + "\" is too large";
+    return PictureFileMessage(file, "文件在读取时变大，超过了图片文件的上限 1 GiB");
 }
 
 // Only plain files: a folder is named as one (Windows would not open it at all), and a
@@ -53,10 +89,10 @@ void RefuseWhatIsNoPlainFile(const std::filesystem::path& file) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(file, error);
     if (!error && std::filesystem::is_directory(status)) {
-        throw Error(CannotOpenMessage(FullPath(file), std::errc::is_a_directory));
+        throw Error(PictureFileMessage(file, FolderReason));
     }
     if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        throw Error(CannotOpenMessage(FullPath(file), std::errc::invalid_argument));
+        throw Error(PictureFileMessage(file, NotARegularFileReason));
     }
 }
 
@@ -66,44 +102,77 @@ std::vector<std::uint8_t> ReadPictureBytes(const std::filesystem::path& file) {
         return ReadBoundedFile(file, MaxPictureFileBytes, FileSharing::OthersMayReadAndWrite,
                                PictureReadMessage);
     } catch (const std::bad_alloc&) {
-        throw Error("Not enough memory to read the file \"" + PathUtf8(file) + "\"");
+        throw Error(PictureFileMessage(file, "内存不足，无法读取"));
     }
 }
 
-bool StartsWith(const std::vector<std::uint8_t>& bytes, std::string_view magic) {
-    return bytes.size() >= magic.size() &&
-           std::equal(magic.begin(), magic.end(), bytes.begin(),
-                      [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
+using Decoder = PreviewBitmap (*)(std::span<const std::uint8_t>, std::uint64_t);
+
+// The decoder's reason, with the file named in front of it.
+PreviewBitmap DecodeNamingTheFile(const std::filesystem::path& file, Decoder decode,
+                                  const std::vector<std::uint8_t>& bytes) {
+    try {
+        return decode(bytes, MaxPicturePixels);
+    } catch (const Error& error) {
+        throw Error(PictureFileMessage(file, error.what()));
+    }
+}
+
+Decoder DecoderFor(PictureFormat format) {
+    switch (format) {
+        case PictureFormat::Jpeg:
+            return DecodeJpeg;
+        case PictureFormat::Png:
+            return DecodePng;
+        case PictureFormat::Gif:
+            return DecodeGif;
+        case PictureFormat::Bmp:
+            return DecodeBmp;
+        case PictureFormat::Webp:
+            return DecodeWebp;
+        case PictureFormat::Tiff:
+            return DecodeTiff;
+    }
+    return nullptr;
 }
 
 }  // namespace
 
+std::string PictureFileMessage(const std::filesystem::path& file, std::string_view reason) {
+    return "无法打开图片“" + PathUtf8(FullPath(file)) + "”：" + std::string(reason);
+}
+
+bool LooksLikePictureFile(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error) || error) {
+        return false;
+    }
+    std::ifstream stream(file, std::ios::binary);
+    std::array<char, 12> start{};
+    stream.read(start.data(), start.size());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(start.data());
+    return PictureFormatOfContent({bytes, static_cast<std::size_t>(stream.gcount())}).has_value();
+}
+
 PreviewBitmap LoadPictureFileByContent(const std::filesystem::path& file) {
     const std::vector<std::uint8_t> bytes = ReadPictureBytes(file);
-    if (StartsWith(bytes, "\xFF\xD8")) {
-        return DecodeJpeg(bytes);
+    const std::optional<PictureFormat> format = PictureFormatOfContent(bytes);
+    if (!format) {
+        throw Error(PictureFileMessage(file, bytes.empty() ? NotThisFormatMessage("", bytes)
+                                                           : std::string(NotAPictureReason)));
     }
-    if (StartsWith(bytes, "\x89PNG")) {
-        return DecodePng(bytes);
-    }
-    if (StartsWith(bytes, "GIF8")) {
-        return DecodeGif(bytes);
-    }
-    if (StartsWith(bytes, "BM")) {
-        return DecodeBmp(bytes);
-    }
-    throw Error(NotThisFormatMessage("JPEG, PNG, GIF or BMP", bytes));
+    return DecodeNamingTheFile(file, DecoderFor(*format), bytes);
 }
 
 PreviewBitmap LoadPictureFile(const std::filesystem::path& file, PictureKind kind) {
     const std::vector<std::uint8_t> bytes = ReadPictureBytes(file);
     switch (kind) {
         case PictureKind::Jpeg:
-            return DecodeJpeg(bytes);
+            return DecodeNamingTheFile(file, DecodeJpeg, bytes);
         case PictureKind::Png:
-            return DecodePng(bytes);
+            return DecodeNamingTheFile(file, DecodePng, bytes);
         case PictureKind::Gif:
-            return DecodeGif(bytes);
+            return DecodeNamingTheFile(file, DecodeGif, bytes);
     }
     throw Error("Unknown picture kind");
 }

@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -21,16 +20,10 @@ struct PngSession {
     std::size_t size;
     std::size_t position;
     bool ranOut;
-    char message[256];
 };
 
-PngSession& SessionOf(png_const_structrp png) {
-    return *static_cast<PngSession*>(png_get_error_ptr(png));
-}
-
-[[noreturn]] void OnError(png_structp png, png_const_charp message) {
-    PngSession& session = SessionOf(png);
-    std::snprintf(session.message, sizeof session.message, "%s", message);
+// The library's own wording is English developer text: the user is told the file is damaged.
+[[noreturn]] void OnError(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
 }
 
@@ -128,9 +121,9 @@ private:
 
 [[noreturn]] void ThrowFailure(const PngSession& session) {
     if (session.ranOut) {
-        throw Error("PNG file is truncated");
+        throw Error(TruncatedMessage("PNG"));
     }
-    throw Error(std::string("PNG file is damaged: ") + session.message);
+    throw Error(DamagedMessage("PNG"));
 }
 
 PngHeader ReadHeader(png_structp png, png_infop info) {

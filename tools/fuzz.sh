@@ -5,12 +5,12 @@
 # The corpus grows in build-fuzz/corpus/<format>/ across runs; a finding is saved in
 # build-fuzz/artifacts/<format>/ and makes the script exit non-zero.
 #
-# Usage: tools/fuzz.sh [seconds per target, default 20] [jpeg|png|gif|bmp ...]
+# Usage: tools/fuzz.sh [seconds per target, default 20] [jpeg|png|gif|bmp|webp|tiff ...]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
 [ $# -gt 0 ] && shift
-formats=${*:-jpeg png gif bmp}
+formats=${*:-jpeg png gif bmp webp tiff}
 build=${GLYPHWELL_FUZZ_BUILD_DIR:-$root/build-fuzz}
 jobs=${GLYPHWELL_FUZZ_JOBS:-2}
 
@@ -41,6 +41,7 @@ status=0
 for format in $formats; do
     case $format in
         jpeg) extension=jpg ;;
+        tiff) extension=tif ;;
         *) extension=$format ;;
     esac
     corpus="$build/corpus/$format"

@@ -65,6 +65,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     BuildLayout();
     SetTabOrder();
     BindEvents();
+    BindKeys();
 }
 
 TForm1::~TForm1() = default;
@@ -216,7 +217,10 @@ void TForm1::BuildLayout() {
         Label4, TabSheet2, places::Label4,
         Utf8(settings::MakerWebAddress) + QLatin1Char('\n') + Utf8(settings::SupportContact));
 
-    OpenDialog1.SetFilter(QStringLiteral("图片文件"), QStringLiteral("*.jpg *.png *.gif"));
+    // The dialog matches the patterns in any letter case.
+    OpenDialog1.SetFilter(
+        QStringLiteral("图片文件"),
+        QStringLiteral("*.jpg *.jpeg *.jpe *.png *.gif *.bmp *.webp *.tif *.tiff"));
 }
 
 void TForm1::SetTabOrder() {

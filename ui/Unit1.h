@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QWidget>
@@ -82,6 +83,18 @@ public:
     // program holds, is said once in the status line.
     void HoldCaptureShortcut();
 
+    // A picture file handed over by `glyphwell FILE` (at start, or by another process to
+    // the running instance): the window comes forward and opens it as a dropped file would
+    // be; a failure is reported (Unit1Intake.cpp).
+    void OpenHandedPicture(const QString& file);
+
+protected:
+    // Drops anywhere on the window, the result box included (Unit1Intake.cpp).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Declared first so that it outlives the combo box that draws with it.
     KindItemDelegate kindDelegate_;
@@ -140,6 +153,21 @@ private:
     void BuildLayout();
     void SetTabOrder();
     void BindEvents();
+    // The window's keys: Ctrl+V (and Shift+Insert) paste, Ctrl+O opens, Ctrl+Enter and F5
+    // recognise; drops taken (Unit1Intake.cpp).
+    void BindKeys();
+    // A picture file read by its content, whatever its name, into the preview.
+    void OpenPictureFile(const QString& file);
+    // OpenPictureFile once no handler runs, its failure reported.
+    void OpenWhenIdle(const QString& file);
+    // Ctrl+V: the paste button's picture; failing that, the first picture of a copied file
+    // list; failing that, the button's own message.
+    void PasteKeyPressed();
+    // A drop: what it carries is taken at once and used after the drop has ended
+    // (TakeDroppedPicture): the picture it carries, else the first picture file it names,
+    // else a message.
+    void TakeDroppedContent(const QMimeData& content);
+    void TakeDroppedPicture(const QImage& image, const std::vector<std::string>& files);
     void LoadSettings();    // Config.ini into Edit_AppID and Edit_SecretKey
     void LoadTokenCache();  // set.dat into Edit_Token
     // The token request, set.dat and the renewal of a refused token, through client_.
@@ -177,6 +205,11 @@ private:
     unsigned capturesTaken_ = 0;  // pictures the overlays have put into the preview
     std::unique_ptr<GlobalShortcut> captureShortcut_;
     bool quickCaptureRunning_ = false;
+    QShortcut pasteKey_{this};
+    QShortcut openKey_{this};
+    QShortcut recogniseKey_{this};
+    QShortcut recogniseKeypadKey_{this};
+    QShortcut recogniseF5Key_{this};
 };
 
 }  // namespace glyphwell

@@ -67,9 +67,11 @@ void TForm1::Button5Click() {
         return;
     }
     const QString& fileName = *chosen;
-    // The extension alone decides; any other name is passed over without a word.
+    // .jpg, .png and .gif go to their own decoder, whatever the content; every other name
+    // (photo.jpeg, scan.tiff, a name without extension) is read by its content.
     const std::optional<PictureKind> kind = PictureKindForFileName(fileName.toStdString());
     if (!kind) {
+        OpenPictureFile(fileName);
         return;
     }
     // A failure leaves before the preview is touched, so it keeps its picture.

@@ -71,7 +71,7 @@ TEST_P(WindowArguments, AreReadOrRefusedWithTheReason) {
     }
 }
 
-const std::string KindProblem = "--kind needs a number from 0 to 3";
+const std::string KindProblem = "--kind 后面需要 0 到 3 之间的数字";
 
 INSTANTIATE_TEST_SUITE_P(
     Capture, WindowArguments,
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"with a picture",
                     {"--capture", "--recognize", "a.png"},
                     std::nullopt,
-                    "unknown argument --recognize"}),
+                    "不认识的参数 --recognize"}),
     [](const testing::TestParamInfo<OptionsCase>& param) {
         std::string name = param.param.label;
         for (char& c : name) {
@@ -119,7 +119,7 @@ TEST(WindowArguments, BackgroundIsTheWindowsWithOrWithoutCapture) {
     std::string problem;
     EXPECT_EQ(ParseWindowOptions(std::vector<std::string_view>{"--background", "--help"}, problem),
               std::nullopt);
-    EXPECT_EQ(problem, "unknown argument --help");
+    EXPECT_EQ(problem, "不认识的参数 --help");
 }
 
 TEST(WindowArguments, WithoutCaptureTheCommandLineHasThem) {

@@ -59,26 +59,25 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"KindAfter", {"--recognize", "a.png", "--kind", "3"}, Recognize("a.png", 3), ""},
         ParseCase{"KindBefore", {"--kind=2", "--recognize", "a.png"}, Recognize("a.png", 2), ""},
         ParseCase{"PictureNamedLikeAnOption", {"--recognize", "--kind"}, Recognize("--kind"), ""},
-        ParseCase{"NoPicture", {"--recognize"}, std::nullopt, "--recognize needs a picture file"},
-        ParseCase{
-            "EmptyPicture", {"--recognize="}, std::nullopt, "--recognize needs a picture file"},
+        ParseCase{"NoPicture", {"--recognize"}, std::nullopt, "--recognize 后面需要图片文件名"},
+        ParseCase{"EmptyPicture", {"--recognize="}, std::nullopt, "--recognize 后面需要图片文件名"},
         ParseCase{"KindTooHigh",
                   {"--recognize", "a", "--kind", "4"},
                   std::nullopt,
-                  "--kind needs a number from 0 to 3"},
+                  "--kind 后面需要 0 到 3 之间的数字"},
         ParseCase{"KindNegative",
                   {"--recognize", "a", "--kind=-1"},
                   std::nullopt,
-                  "--kind needs a number from 0 to 3"},
+                  "--kind 后面需要 0 到 3 之间的数字"},
         ParseCase{"KindNotANumber",
                   {"--recognize", "a", "--kind", "1x"},
                   std::nullopt,
-                  "--kind needs a number from 0 to 3"},
+                  "--kind 后面需要 0 到 3 之间的数字"},
         ParseCase{"KindMissing",
                   {"--recognize", "a", "--kind"},
                   std::nullopt,
-                  "--kind needs a number from 0 to 3"},
-        ParseCase{"KindAlone", {"--kind", "1"}, std::nullopt, "--kind goes with --recognize"},
+                  "--kind 后面需要 0 到 3 之间的数字"},
+        ParseCase{"KindAlone", {"--kind", "1"}, std::nullopt, "--kind 只能与 --recognize 一起使用"},
         ParseCase{"Verbose",
                   {"--verbose", "--recognize", "a.png"},
                   CommandLineRequest{Action::Recognize, "a.png", 0, true},
@@ -87,19 +86,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--recognize", "a.png", "-v", "--kind", "1"},
                   CommandLineRequest{Action::Recognize, "a.png", 1, true},
                   ""},
-        ParseCase{"VerboseAlone", {"--verbose"}, std::nullopt, "--verbose goes with --recognize"},
+        ParseCase{
+            "VerboseAlone", {"--verbose"}, std::nullopt, "--verbose 只能与 --recognize 一起使用"},
         ParseCase{"Paragraph",
                   {"--paragraph", "--recognize", "a.png", "--kind", "2"},
                   CommandLineRequest{Action::Recognize, "a.png", 2, false, true},
                   ""},
-        ParseCase{
-            "ParagraphAlone", {"--paragraph"}, std::nullopt, "--paragraph goes with --recognize"},
-        ParseCase{"Unknown", {"--recognise", "a"}, std::nullopt, "unknown argument --recognise"},
-        ParseCase{"Stray", {"picture.png"}, std::nullopt, "unknown argument picture.png"},
+        ParseCase{"ParagraphAlone",
+                  {"--paragraph"},
+                  std::nullopt,
+                  "--paragraph 只能与 --recognize 一起使用"},
+        ParseCase{"Unknown", {"--recognise", "a"}, std::nullopt, "不认识的参数 --recognise"},
+        ParseCase{"Stray", {"picture.png"}, std::nullopt, "不认识的参数 picture.png"},
         ParseCase{"PrefixIsNotTheOption",
                   {"--recognizer=a"},
                   std::nullopt,
-                  "unknown argument --recognizer=a"},
+                  "不认识的参数 --recognizer=a"},
         ParseCase{"SetKeys", {"--set-keys"}, CommandLineRequest{Action::SetKeys, {}, 0}, ""},
         ParseCase{"Where", {"--where"}, CommandLineRequest{Action::Where, {}, 0}, ""},
         ParseCase{"HelpWinsOverSetKeys",
@@ -109,21 +111,20 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"SetKeysWithAPicture",
                   {"--set-keys", "--recognize", "a.png"},
                   std::nullopt,
-                  "--set-keys goes alone"},
-        ParseCase{"WhereWithVerbose", {"-v", "--where"}, std::nullopt, "--where goes alone"},
-        ParseCase{"WhereWithKind", {"--where", "--kind", "1"}, std::nullopt, "--where goes alone"},
+                  "--set-keys 只能单独使用"},
+        ParseCase{"WhereWithVerbose", {"-v", "--where"}, std::nullopt, "--where 只能单独使用"},
         ParseCase{
-            "SetKeysAndWhere", {"--set-keys", "--where"}, std::nullopt, "--set-keys goes alone"},
+            "WhereWithKind", {"--where", "--kind", "1"}, std::nullopt, "--where 只能单独使用"},
         ParseCase{
-            "SetKeysTwice", {"--set-keys", "--set-keys"}, std::nullopt, "--set-keys goes alone"},
-        ParseCase{"SetKeysTakesNoValue",
-                  {"--set-keys=abc"},
-                  std::nullopt,
-                  "unknown argument --set-keys=abc"},
+            "SetKeysAndWhere", {"--set-keys", "--where"}, std::nullopt, "--set-keys 只能单独使用"},
+        ParseCase{
+            "SetKeysTwice", {"--set-keys", "--set-keys"}, std::nullopt, "--set-keys 只能单独使用"},
+        ParseCase{
+            "SetKeysTakesNoValue", {"--set-keys=abc"}, std::nullopt, "不认识的参数 --set-keys=abc"},
         ParseCase{"KeysAreNeverArguments",
                   {"--set-keys", "Ab3dEf6hIj9kLm2nOp5qRs8t"},
                   std::nullopt,
-                  "unknown argument Ab3dEf6hIj9kLm2nOp5qRs8t"}));
+                  "不认识的参数 Ab3dEf6hIj9kLm2nOp5qRs8t"}));
 
 TEST(CommandLine, HelpAndVersionGoToStdoutRefusalsToStderr) {
     std::ostringstream out;
@@ -148,7 +149,7 @@ TEST(CommandLine, HelpAndVersionGoToStdoutRefusalsToStderr) {
     const std::vector<std::string_view> bad{"--frobnicate"};
     EXPECT_EQ(RunCommandLine("glyphwell", bad, out, err), 2);
     EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(), "glyphwell: unknown argument --frobnicate\nTry 'glyphwell --help'.\n");
+    EXPECT_EQ(err.str(), "glyphwell: 不认识的参数 --frobnicate\n用法请见 'glyphwell --help'\n");
 }
 
 }  // namespace

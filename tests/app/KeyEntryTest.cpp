@@ -28,13 +28,11 @@ std::string CaseName(const testing::TestParamInfo<KeysCase>& info) {
 }
 
 const std::string EndedBeforeAppId =
-    "--set-keys reads the AppID and then the SecretKey, one line each, from standard input: it "
-    "ended before the AppID";
+    "--set-keys 从标准输入依次读取 AppID 和 SecretKey，各占一行：输入在 AppID 那一行之前就结束了";
 const std::string EndedBeforeSecretKey =
-    "--set-keys reads the AppID and then the SecretKey, one line each, from standard input: it "
-    "ended before the SecretKey";
-const std::string TooLong =
-    "--set-keys: a line of standard input is longer than 4096 bytes, which no key is";
+    "--set-keys 从标准输入依次读取 AppID 和 SecretKey，各占一行：输入在 SecretKey "
+    "那一行之前就结束了";
+const std::string TooLong = "--set-keys：标准输入中有一行超过 4096 字节，不可能是密钥";
 
 constexpr const char* AppId = "Ab3dEf6hIj9kLm2nOp5qRs8t";
 constexpr const char* Secret = "Zy1xWv4uTs7rQp0oNm3lKj6iHg9fEd2c";

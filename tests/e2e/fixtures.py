@@ -10,7 +10,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-from PIL import Image
+from PIL import Image, ImageChops
 
 from harness import Accessibility, Clipboard, Program, XvfbDisplay, wait_until
 from ocr_service_client import OcrTestService
@@ -235,3 +235,37 @@ class Session:
     def requests(self, path=None):
         """The requests the test service received (for path only, if given), oldest first."""
         return [r for r in self.service.requests() if path is None or r["path"] == path]
+
+
+# ---------------------------------------------------------------- a picture to find on the screen
+
+# Two colours that nothing else on the window uses, side by side: the preview must show
+# exactly this block, at the picture's own size.
+LEFT_COLOUR = (255, 0, 128)
+RIGHT_COLOUR = (17, 201, 59)
+PICTURE_SIZE = (120, 80)
+
+
+def make_picture(path, flipped=False, **options):
+    """The picture in the format its name says; `flipped`: the two colours swapped, so that
+    a new picture is told from the old one on the screen. WebP should be saved lossless."""
+    width, height = PICTURE_SIZE
+    picture = Image.new("RGB", PICTURE_SIZE, LEFT_COLOUR if flipped else RIGHT_COLOUR)
+    picture.paste(RIGHT_COLOUR if flipped else LEFT_COLOUR, (0, 0, width // 2, height))
+    picture.save(path, **options)
+    return path
+
+
+def picture_on_screen(display, folder):
+    """(left box, right box) of the two colours on the screen: (x0, y0, x1, y1, count) each,
+    with inclusive corners, or None for a colour that is not shown."""
+    with Image.open(display.screenshot(Path(folder) / "screen.png")) as screen:
+        shot = screen.convert("RGB")
+    boxes = []
+    for colour in (LEFT_COLOUR, RIGHT_COLOUR):
+        red, green, blue = ImageChops.difference(shot, Image.new("RGB", shot.size, colour)).split()
+        largest = ImageChops.lighter(ImageChops.lighter(red, green), blue)
+        mask = largest.point(lambda value: 255 if value == 0 else 0)
+        box = mask.getbbox()
+        boxes.append((box[0], box[1], box[2] - 1, box[3] - 1, mask.histogram()[255]) if box else None)
+    return tuple(boxes)

@@ -487,7 +487,7 @@ class Accessibility:
     def wait_for_dialog(self, timeout=10):
         return wait_until(lambda: (self.dialogs() or [None])[0], timeout, what="a message box")
 
-    def close_dialog(self, button_name="OK", timeout=10):
+    def close_dialog(self, button_name="确定", timeout=10):
         for role in ("dialog", "alert"):
             for node in self.find_all(role):
                 for button in self.walk(node):

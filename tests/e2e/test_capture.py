@@ -175,7 +175,7 @@ class RegionCapture(unittest.TestCase):
         self.assertEqual([(title, [text for text in labels if text]) for title, labels in boxes],
                          [("Glyphwell", ["esc"])])  # no icon: its label is empty
         self.assertTrue(session.program.windows("^LayeredWindow$"))  # open until the box is closed
-        session.access.close_dialog("OK")
+        session.access.close_dialog("确定")
         session.wait_until_back()
         self.assertEqual(self.assert_preview_is(session, 40, 30, 80, 60), place)
 

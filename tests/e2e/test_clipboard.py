@@ -5,39 +5,12 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from PIL import Image, ImageChops
+from PIL import Image
 
+from fixtures import PICTURE_SIZE, make_picture, picture_on_screen
 from harness import Accessibility, Clipboard, Program, XvfbDisplay, stays_true, wait_until
 
-# Two colours that nothing else on the window uses, side by side: the preview must show
-# exactly this block, at the picture's own size.
-LEFT_COLOUR = (255, 0, 128)
-RIGHT_COLOUR = (17, 201, 59)
-PICTURE_SIZE = (120, 80)
 NO_PICTURE = "剪贴板中没有图片!"
-
-
-def make_picture(path):
-    width, height = PICTURE_SIZE
-    picture = Image.new("RGB", PICTURE_SIZE, RIGHT_COLOUR)
-    picture.paste(LEFT_COLOUR, (0, 0, width // 2, height))
-    picture.save(path)
-    return path
-
-
-def picture_on_screen(display, folder):
-    """(left box, right box) of the two colours on the screen: (x0, y0, x1, y1, count) each,
-    with inclusive corners, or None for a colour that is not shown."""
-    with Image.open(display.screenshot(Path(folder) / "screen.png")) as screen:
-        shot = screen.convert("RGB")
-    boxes = []
-    for colour in (LEFT_COLOUR, RIGHT_COLOUR):
-        red, green, blue = ImageChops.difference(shot, Image.new("RGB", shot.size, colour)).split()
-        largest = ImageChops.lighter(ImageChops.lighter(red, green), blue)
-        mask = largest.point(lambda value: 255 if value == 0 else 0)
-        box = mask.getbbox()
-        boxes.append((box[0], box[1], box[2] - 1, box[3] - 1, mask.histogram()[255]) if box else None)
-    return tuple(boxes)
 
 
 class Paste(unittest.TestCase):
@@ -109,7 +82,7 @@ class Paste(unittest.TestCase):
                 title, labels = self.access.wait_for_dialog()
                 self.assertEqual(title, "Glyphwell")
                 self.assertIn(NO_PICTURE, labels)
-                self.access.close_dialog("OK")
+                self.access.close_dialog("确定")
                 wait_until(lambda: not self.access.dialogs(), 10, what="the box to close")
                 self.assertEqual(self.shown_picture(), before)
 
@@ -121,7 +94,7 @@ class Paste(unittest.TestCase):
         title, labels = self.access.wait_for_dialog()
         self.assertEqual(title, "Glyphwell")
         self.assertIn("Unsupported clipboard format.", labels)
-        self.access.close_dialog("OK")
+        self.access.close_dialog("确定")
         wait_until(lambda: not self.access.dialogs(), 10, what="the report to close")
         self.assertEqual(self.shown_picture(), before)
         self.assertIsNone(self.program.process.poll())
@@ -135,8 +108,10 @@ class Paste(unittest.TestCase):
         self.access.press("粘贴图片")
         title, labels = self.access.wait_for_dialog()
         self.assertEqual(title, "Glyphwell")
-        self.assertIn("PNG image is too large (10000 × 10000 pixels)", labels)  # as a file says it
-        self.access.close_dialog("OK")
+        # As a file says it.
+        self.assertIn("图片太大（10000 × 10000 像素），最多可打开 67108864 像素、每边 1000000 像素.",
+                      labels)
+        self.access.close_dialog("确定")
         wait_until(lambda: not self.access.dialogs(), 10, what="the report to close")
         self.assertEqual(self.shown_picture(), before)
         self.assertIsNone(self.program.process.poll())

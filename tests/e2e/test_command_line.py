@@ -259,9 +259,10 @@ class CommandLine(unittest.TestCase):
         stripe = self.folder / "stripe.png"
         Image.new("1", (50000, 1000), 1).save(stripe)
         cases = [
-            (damaged, "PNG"),
-            (missing, f'Cannot open file "{missing}"'),
-            (not_a_picture, "Not a JPEG, PNG, GIF or BMP file: starts with 0x68 0x65"),
+            (damaged, f"无法打开图片“{damaged}”：图片文件不完整（PNG 数据在文件结束前中断）"),
+            (missing, f"无法打开图片“{missing}”：文件不存在"),
+            (not_a_picture, f"无法打开图片“{not_a_picture}”：不是图片文件"),
+            (Path("/dev/zero"), "无法打开图片“/dev/zero”：不是普通文件（设备、管道或套接字）"),
             (stripe, "图片过长（50000×1000），本地识别每边最多处理 32000 像素"),
         ]
         for picture, message in cases:

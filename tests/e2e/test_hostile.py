@@ -35,7 +35,7 @@ class HostileReplies(unittest.TestCase):
         self.assertIn(message, labels)
         growth = session.program.memory_kib("VmHWM") - before
         self.assertLess(growth, MEMORY_GROWTH_LIMIT_KIB, f"grew by {growth} KiB")
-        session.access.close_dialog("OK")
+        session.access.close_dialog("确定")
         session.wait_idle()
         self.assertEqual(session.result_text(), "")
 

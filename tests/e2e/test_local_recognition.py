@@ -55,7 +55,7 @@ class LocalRecognition(unittest.TestCase):
         title, labels = session.access.wait_for_dialog(timeout=240)
         self.assertEqual(title, "Glyphwell")
         self.assertIn(LOCAL_TIMEOUT, labels)
-        session.access.close_dialog("OK")
+        session.access.close_dialog("确定")
         session.wait_idle()
         self.assertEqual(session.result_text(), "")
         # The next press is read as ever.

@@ -107,8 +107,63 @@ class Payload(unittest.TestCase):
         session.access.press("开始识别")
         title, labels = session.access.wait_for_dialog(timeout=60)
         self.assertIn(TOO_LARGE, labels)
-        session.access.close_dialog("OK")
+        session.access.close_dialog("确定")
         self.assertEqual([r["path"] for r in session.service.requests()], [TOKEN_PATH])
+
+
+def bitmap_header(sent):
+    """(bits per pixel, compression, colour-table entries, offset of the pixels)."""
+    bits, compression = struct.unpack_from("<HI", sent, 28)
+    colours = struct.unpack_from("<I", sent, 46)[0]
+    offset = struct.unpack_from("<I", sent, 10)[0]
+    return bits, compression, colours, offset
+
+
+class NewFormatsPayload(unittest.TestCase):
+    """A WebP and a TIFF handed to the window by `glyphwell FILE` reach the service in the
+    pixel format a PNG of the same kind would: a palette as its indices and table, alpha as
+    32 bits with straight colours."""
+
+    def hand_over(self, session, picture_path, top_row):
+        self.assertEqual(session.program.run_again(picture_path).returncode, 0)
+        wait_until(lambda: session.shows(top_row), 10, interval=0.1, what="the handed picture")
+
+    def test_a_palette_tiff_goes_as_an_8_bit_bitmap_with_its_table(self):
+        session = PayloadSession(self, (800, 600))
+        folder = session.program.folder
+        picture = noise(40, 30, 3).quantize(colors=50)
+        picture.save(folder / "scan.tif")
+        self.hand_over(session, folder / "scan.tif", picture.convert("RGB"))
+        sent, _ = session.sent_file(session.recognise())
+        bits, compression, colours, offset = bitmap_header(sent)
+        self.assertEqual((bits, compression, colours, offset), (8, 0, 256, 54 + 4 * 256))
+        with Image.open(io.BytesIO(sent)) as bitmap:
+            self.assertEqual(list(bitmap.convert("RGB").getdata()),
+                             list(picture.convert("RGB").getdata()))
+
+    def test_a_webp_with_alpha_goes_as_32_bits_with_straight_colours(self):
+        session = PayloadSession(self, (800, 600))
+        folder = session.program.folder
+        width, height = 40, 30
+        picture = noise(width, height, 4).convert("RGBA")
+        # Opaque in its top row, which is looked for on the screen; see-through below.
+        picture.putalpha(Image.frombytes("L", (width, height),
+                                         bytes([255] * width + [200, 128, 60, 0] * (width * (height - 1) // 4))))
+        picture.save(folder / "web.webp", lossless=True)
+        self.hand_over(session, folder / "web.webp", picture.convert("RGB").crop((0, 0, width, 1)))
+        sent, _ = session.sent_file(session.recognise())
+        self.assertEqual(bitmap_header(sent), (32, 0, 0, 54))
+        rows = [sent[54 + (height - 1 - y) * width * 4:][:width * 4] for y in range(height)]
+        for y in range(height):
+            for x in range(width):
+                blue, green, red, alpha = rows[y][4 * x:4 * x + 4]
+                expected = picture.getpixel((x, y))
+                self.assertEqual(alpha, expected[3], (x, y))
+                if alpha >= 128:  # straight colours back from the premultiplied ones
+                    for got, want in zip((red, green, blue), expected[:3]):
+                        self.assertLessEqual(abs(got - want), 1, (x, y))
+                elif alpha == 0:
+                    self.assertEqual((red, green, blue), (0, 0, 0), (x, y))
 
 
 if __name__ == "__main__":

@@ -177,7 +177,7 @@ class HandedOver(unittest.TestCase):
         session = QuickSession(self, files={}, service=False)
         answer = session.program.run_again("--capture", "--kind", "9")
         self.assertEqual(answer.returncode, 2)
-        self.assertIn(b"--kind needs a number from 0 to 3", answer.stderr)
+        self.assertIn("--kind 后面需要 0 到 3 之间的数字".encode(), answer.stderr)
         self.assertEqual(list((session.program.folder / "runtime").iterdir()), [])  # no instance
 
     @unittest.skipUnless(os.geteuid() == 0, "connecting as another user needs root")

@@ -112,7 +112,7 @@ class Failures(unittest.TestCase):
         self.assertEqual(title, "Glyphwell")
         self.assertIn("HTTP/1.1 404 Not Found.", labels)
         self.assertEqual(session.status(), "...")
-        session.access.close_dialog("OK")
+        session.access.close_dialog("确定")
         session.wait_idle()
         self.assertEqual(session.result_text(), "")
 
@@ -129,7 +129,7 @@ class Failures(unittest.TestCase):
         self.assertTrue(any("The secret key stored in" in label and
                             "can no longer be read on this account" in label for label in labels),
                         labels)
-        session.access.close_dialog("OK")
+        session.access.close_dialog("确定")
         wait_until(lambda: not session.access.dialogs(), 10, what="the report to close")
         self.assertEqual(session.requests(), [], "nothing is sent")
 
@@ -140,7 +140,7 @@ class Failures(unittest.TestCase):
         session.recognise()
         title, labels = session.access.wait_for_dialog(timeout=30)
         self.assertIn("请先粘贴或者导入图片", labels)
-        session.access.close_dialog("OK")
+        session.access.close_dialog("确定")
         self.assertEqual([r["path"] for r in session.requests()], [TOKEN_PATH])
 
     def test_a_failed_token_request_still_sends_the_recognition_with_an_empty_token(self):
@@ -223,7 +223,7 @@ class TokenStatus(unittest.TestCase):
         title, labels = session.access.wait_for_dialog(timeout=30)
         self.assertIn("请先粘贴或者导入图片", labels)
         self.assertTrue(session.status().startswith("获取token出错,请联系客服"))
-        session.access.close_dialog("OK")
+        session.access.close_dialog("确定")
 
 
 if __name__ == "__main__":

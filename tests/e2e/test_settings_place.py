@@ -205,9 +205,8 @@ class SettingsPlace(ProgramCopies):
             with self.subTest(missing=missing):
                 result = self.set_keys(self.unpacked_command, keys)
                 self.assertEqual((result.returncode, result.stdout), (1, b""))
-                self.assertEqual(result.stderr.decode(), "--set-keys reads the AppID and then "
-                                 "the SecretKey, one line each, from standard input: it ended "
-                                 f"before the {missing}.\n")
+                self.assertEqual(result.stderr.decode(), "--set-keys 从标准输入依次读取 AppID 和 "
+                                 f"SecretKey，各占一行：输入在 {missing} 那一行之前就结束了.\n")
                 self.assertEqual(settings.read_bytes(), kept)
         self.assertFalse((self.root / "data").exists(), "no key was made for nothing")
 

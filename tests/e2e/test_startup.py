@@ -54,7 +54,7 @@ class LockFolder(unittest.TestCase):
         self.assertEqual(title, "Glyphwell")
         self.assertTrue(any(reason_start in label for label in labels), labels)
         self.assertEqual(program.windows("^Glyphwell1"), [], "no main window behind the box")
-        access.close_dialog("OK")
+        access.close_dialog("确定")
         self.assertEqual(program.process.wait(10), 0)
 
     def test_a_folder_of_another_user_is_refused_with_a_message(self):
@@ -147,7 +147,7 @@ class StartUpErrors(unittest.TestCase):
             title, labels = access.wait_for_dialog(timeout=20)
             self.assertEqual(title, "Glyphwell")
             self.assertIn("'soon' is not a valid integer value.", labels)
-            access.close_dialog("OK")
+            access.close_dialog("确定")
             window = program.main_window()
             self.assertEqual(program.title(window), "Glyphwell1.04.20191101")
             # The box is gone from the accessibility tree once the bus has heard it closed.

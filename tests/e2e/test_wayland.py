@@ -218,7 +218,7 @@ class WaylandCapture(unittest.TestCase):
         boxes = wait_until(program.dialogs, 15, what="the message box")
         self.assertEqual(boxes, [["Glyphwell", [REFUSED]]])
         self.assertEqual(program.overlays(), [])
-        program.close_dialog("OK")
+        program.close_dialog("确定")
         self.wait_until_back(program)
         self.assertEqual(self.find_preview(40, 30, 80, 60), place)
 
@@ -246,7 +246,7 @@ class WaylandCapture(unittest.TestCase):
             program.press(BUTTON)
             boxes = wait_until(program.dialogs, 15, what="the message box")
             self.assertEqual(boxes, [["Glyphwell", [NO_PORTAL]]])
-            program.close_dialog("OK")
+            program.close_dialog("确定")
             wait_until(lambda: program.main_window() and not program.dialogs(), 10,
                         what="the main window to come back")
             self.assertIsNone(program.process.poll())

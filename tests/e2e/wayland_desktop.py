@@ -338,7 +338,7 @@ class WaylandProgram:
     def dialogs(self):
         return self.agent.ask(dialogs=True, pid=self.pid)
 
-    def close_dialog(self, button="OK"):
+    def close_dialog(self, button="确定"):
         self.agent.ask(close=button, pid=self.pid)
 
     def stop(self):

@@ -237,7 +237,11 @@ class DesktopEntry(unittest.TestCase):
     def test_keys(self):
         self.assertEqual(self.keys["Type"], "Application")
         self.assertEqual(self.keys["Name"], "Glyphwell")
-        self.assertEqual(self.keys["Exec"], "glyphwell")
+        # "Open with": the file manager passes the chosen pictures.
+        self.assertEqual(self.keys["Exec"], "glyphwell %F")
+        self.assertEqual(self.keys["MimeType"].split(";"),
+                         ["image/jpeg", "image/png", "image/gif", "image/bmp", "image/webp",
+                          "image/tiff", ""])
         self.assertEqual(self.keys["Icon"], "glyphwell")
         self.assertEqual(self.keys["Categories"], "Graphics;Scanning;OCR;")
         for key in ("Name[zh_CN]", "Comment", "Comment[zh_CN]"):

@@ -1,5 +1,6 @@
-// The "打开图片" button: the dialog's answer, the kind by extension, the decoded preview,
-// and a failure that leaves the previous picture in place.
+// The "打开图片" button: the dialog's answer, the kind by extension (.jpg, .png, .gif) or
+// else by content, the decoded preview, and a failure that leaves the previous picture in
+// place.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "common/Errors.h"
@@ -52,6 +54,11 @@ protected:
         ASSERT_TRUE(form_.PreviewPicture().has_value());
     }
 
+    std::string PngNamedJpgMessage() const {
+        return "无法打开图片“" + (copies_ / "really-a-png.jpg").string() +
+               "”：不是 JPEG 图片文件，而是 PNG 图片，请把扩展名改为与内容一致";
+    }
+
     TForm1 form_;
     testing::TemporaryFolder copies_;
 };
@@ -80,10 +87,39 @@ TEST_F(OpenPicture, CancelChangesNothing) {
     EXPECT_EQ(form_.PreviewPicture()->width, 4);
 }
 
-TEST_F(OpenPicture, OtherExtensionIsPassedOverSilently) {
+// Every other name is read by what the file holds: the other JPEG names, BMP, WebP, TIFF,
+// and no extension at all.
+TEST_F(OpenPicture, OtherNamesAreReadByTheirContent) {
+    const struct {
+        const char* picture;
+        const char* name;
+        int width;
+    } cases[] = {
+        {"rgb.jpg", "photo.jpeg", 16}, {"rgb.jpg", "photo.JPE", 16},
+        {"rgb24.bmp", "scan.BMP", 5},  {"lossless.webp", "web.webp", 37},
+        {"rgb8.tif", "scan.TIFF", 37}, {"rgb8.png", "no-extension", 3},
+    };
+    for (const auto& c : cases) {
+        OpenFirst("full.gif");
+        AnswerDialog(CopyAs(c.picture, c.name));
+        EXPECT_NO_THROW(form_.Button5Click()) << c.name;
+        EXPECT_EQ(form_.PreviewPicture()->width, c.width) << c.name;
+    }
+}
+
+TEST_F(OpenPicture, FileThatIsNoPictureSaysSoAndKeepsThePicture) {
     OpenFirst("full.gif");
-    AnswerDialog(CopyAs("rgb.jpg", "photo.jpeg"));
-    EXPECT_NO_THROW(form_.Button5Click());
+    const std::filesystem::path notes = copies_ / "notes.webp";
+    std::ofstream(notes) << "some text, no picture";
+    AnswerDialog(notes);
+    try {
+        form_.Button5Click();
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "无法打开图片“" + notes.string() +
+                      "”：不是图片文件（可以打开 JPEG、PNG、GIF、BMP、WebP 和 TIFF 图片）");
+    }
     EXPECT_EQ(form_.PreviewPicture()->width, 4);
 }
 
@@ -94,7 +130,7 @@ TEST_F(OpenPicture, PngNamedJpgFailsAndKeepsThePicture) {
         form_.Button5Click();
         ADD_FAILURE() << "no error";
     } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "Not a JPEG file: starts with 0x89 0x50");
+        EXPECT_EQ(std::string(error.what()), PngNamedJpgMessage());
     }
     EXPECT_EQ(form_.PreviewPicture()->width, 4);
     EXPECT_EQ(form_.PreviewPicture()->bitsPerPixel, 8);
@@ -114,7 +150,7 @@ TEST_F(OpenPicture, AFailureOfTheClickedButtonEndsInTheReportAndNoExceptionLeave
     });
     poll.start();
     EXPECT_NO_THROW(form_.Button5.click());
-    EXPECT_EQ(reported, QStringList{QStringLiteral("Not a JPEG file: starts with 0x89 0x50.")});
+    EXPECT_EQ(reported, QStringList{QString::fromStdString(PngNamedJpgMessage() + ".")});
     EXPECT_EQ(form_.PreviewPicture()->width, 4);
 }
 
@@ -125,8 +161,7 @@ TEST_F(OpenPicture, TypedNameOfAMissingFileReportsWhy) {
         form_.Button5Click();
         ADD_FAILURE() << "no error";
     } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot open file \"" + missing.string() + "\". No such file or directory");
+        EXPECT_EQ(std::string(error.what()), "无法打开图片“" + missing.string() + "”：文件不存在");
     }
     EXPECT_FALSE(form_.PreviewPicture().has_value());
 }

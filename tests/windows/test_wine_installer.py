@@ -28,6 +28,7 @@ from harness import wait_until  # noqa: E402
 
 WINE_RUN = ROOT / "tools" / "windows" / "wine-run.sh"
 UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Glyphwell"
+OPEN_WITH_COMMAND_KEY = r"Software\Classes\Applications\glyphwell.exe\shell\open\command"
 START_MENU = Path("Microsoft/Windows/Start Menu/Programs")
 REGISTERED_VALUES = ("DisplayName", "DisplayVersion", "Publisher", "UninstallString",
                      "QuietUninstallString", "InstallLocation", "EstimatedSize")
@@ -75,17 +76,18 @@ class WineInstaller(unittest.TestCase):
         return subprocess.run([str(WINE_RUN), "--prefixes", "-", *arguments], env=self.environment,
                               input=stdin, capture_output=True, timeout=timeout)
 
-    def registered(self, root):
-        """The values of the uninstall key under HKLM or HKCU, or None when there is none."""
-        result = subprocess.run(["wine", "reg", "query", f"{root}\\{UNINSTALL_KEY}"],
+    def registered(self, root, key=UNINSTALL_KEY):
+        """The values of the key (the uninstall key unless another is named) under HKLM or
+        HKCU, or None when there is none."""
+        result = subprocess.run(["wine", "reg", "query", f"{root}\\{key}"],
                                 env=self.environment, capture_output=True, timeout=60)
         if result.returncode != 0:
             return None
         values = {}
         for line in result.stdout.decode("utf-8", "replace").splitlines():
             parts = re.split(r"\s{2,}|\t", line.strip(), maxsplit=2)
-            if len(parts) == 3 and parts[1].startswith("REG_"):
-                values[parts[0]] = parts[2]
+            if len(parts) >= 2 and parts[1].startswith("REG_"):
+                values[parts[0]] = parts[2] if len(parts) == 3 else ""  # an empty value
         return values
 
     def user_folder(self, name):
@@ -117,6 +119,15 @@ class WineInstaller(unittest.TestCase):
                          program_folder)
         self.assertGreater(int(values["EstimatedSize"], 16), 10 * 1024)  # KiB
         self.assertIn("/S", values["QuietUninstallString"])
+        # Qt's Chinese texts beside the program, and "Open with" for the picture files.
+        self.assertTrue((program_folder / "translations" / "qtbase_zh_CN.qm").exists())
+        command = self.registered(root, OPEN_WITH_COMMAND_KEY)
+        self.assertIsNotNone(command, f"no {OPEN_WITH_COMMAND_KEY} in {root}")
+        self.assertTrue(any("glyphwell.exe" in value and '"%1"' in value
+                            for value in command.values()), command)
+        for extension in (".jpg", ".jpeg", ".png", ".gif", ".bmp", ".webp", ".tif", ".tiff"):
+            listed = self.registered(root, rf"Software\Classes\{extension}\OpenWithProgids")
+            self.assertIn("Glyphwell.Picture", listed or {}, extension)
         return values
 
     def uninstall(self, values, *, program_folder, root, shortcut):
@@ -134,6 +145,9 @@ class WineInstaller(unittest.TestCase):
         self.assertFalse(shortcut.exists())
         wait_until(lambda: self.registered(root) is None, 60, interval=0.5,
                    what="the uninstall key to be removed")
+        self.assertIsNone(self.registered(root, OPEN_WITH_COMMAND_KEY))
+        self.assertNotIn("Glyphwell.Picture",
+                         self.registered(root, r"Software\Classes\.png\OpenWithProgids") or {})
 
     def test_per_machine_install_run_and_uninstall(self):
         program_folder = self.drive / "Program Files" / "Glyphwell"

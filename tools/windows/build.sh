@@ -35,6 +35,8 @@ readonly zlib_version=1:1.2.13.dfsg-1
 readonly libpng_version=1.6.39-2+deb12u5
 readonly libjpeg_version=1:2.1.5-2
 readonly giflib_version=5.2.1-2.5+deb12u1
+readonly libwebp_version=1.2.4-0.2+deb12u1
+readonly tiff_version=4.5.0-6+deb12u5
 readonly openssl_version=3.0.17-1~deb12u2
 readonly curl_version=7.88.1-10+deb12u15
 readonly libdeflate_version=1.14-1
@@ -47,7 +49,8 @@ readonly qtbase_version=6.4.2+dfsg-10
 readonly packages="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 nasm dpkg-dev cmake ninja-build
     ccache pkg-config perl python3 openssl zip qt6-base-dev qt6-base-dev-tools libgtest-dev
-    xvfb xauth protobuf-compiler python3-onnx nsis xdotool xclip imagemagick python3-pil"
+    xvfb xauth protobuf-compiler python3-onnx nsis xdotool xclip imagemagick python3-pil
+    qt6-translations-l10n"
 
 say() { printf '\n== %s\n' "$*"; }
 heavy() { nice -n 19 "$@"; }
@@ -148,6 +151,24 @@ build_giflib() {
     install -D -m 644 gif_lib.h "$prefix/include/gif_lib.h"
     install -D -m 644 libgif.dll.a "$prefix/lib/libgif.dll.a"
     install -D -m 755 libgif-7.dll "$prefix/bin/libgif-7.dll"
+}
+
+build_libwebp() {
+    unpack_source libwebp "$libwebp_version" "$work/src"
+    # The library and its demuxer (the first frame of an animation); none of the tools.
+    cmake_library "$work/src" -DBUILD_SHARED_LIBS=ON -DWEBP_BUILD_ANIM_UTILS=OFF \
+        -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
+        -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF \
+        -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF
+}
+
+build_tiff() {
+    unpack_source tiff "$tiff_version" "$work/src"
+    # The compressions Debian's libtiff6 reads that the other libraries here provide: zlib
+    # and libdeflate (Deflate), libjpeg (JPEG), plus the built-in ones (LZW, PackBits, CCITT).
+    cmake_library "$work/src" -DBUILD_SHARED_LIBS=ON -Dtiff-tools=OFF -Dtiff-tests=OFF \
+        -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dcxx=OFF -Dzlib=ON -Dlibdeflate=ON -Djpeg=ON \
+        -Dold-jpeg=ON -Dwebp=OFF -Dlzma=OFF -Dzstd=OFF -Djbig=OFF -Dlerc=OFF
 }
 
 # write_pkgconfig <name> <libs>: a .pc file, as pkg_check_modules finds the library by it.
@@ -325,10 +346,12 @@ build_libraries() {
     stage libpng "$libpng_version" zlib
     stage libjpeg "$libjpeg_version"
     stage giflib "$giflib_version"
+    stage libwebp "$libwebp_version"
     stage openssl "$openssl_version"
     stage curl "$curl_version" openssl zlib
     stage libdeflate "$libdeflate_version"
     stage libisal "$libisal_version"
+    stage tiff "$tiff_version" zlib libjpeg libdeflate
     stage protobuf "$protobuf_version"
     stage opencv "$opencv_version" zlib protobuf
     stage googletest "$(dpkg-query -W -f='${Version}' libgtest-dev)"
@@ -395,6 +418,10 @@ package() {
     # licence notice sit in models/ beside the program, where it looks first.
     cp "$root"/build-windows/*glyphwell_ppocr.dll "$folder/"
     copy_imported_dlls "$folder"/*glyphwell_ppocr.dll "$folder"
+    # Qt's own Chinese texts (确定, 打开, 取消, 复制), from Debian's qt6-translations-l10n: a
+    # .qm file is the same on every system. The program looks in translations/ beside itself.
+    mkdir -p "$folder/translations"
+    cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$folder/translations/"
     mkdir -p "$folder/models"
     cp "$root"/build-windows/models/* "$folder/models/"
     find "$folder" -name '*.dll' -exec $triplet-strip --strip-unneeded {} +

@@ -58,6 +58,31 @@ VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 !insertmacro MUI_LANGUAGE "SimpChinese"
 !insertmacro MUI_LANGUAGE "English"
 
+; "Open with": the program under Applications (with the picture types it reads) and a
+; ProgID that each picture extension lists among its OpenWithProgids. No extension's default
+; program is changed.
+!define APP_KEY "Software\Classes\Applications\glyphwell.exe"
+!define PROGID "Glyphwell.Picture"
+!define PROGID_KEY "Software\Classes\${PROGID}"
+!macro ForEachPictureExtension MACRO
+    !insertmacro ${MACRO} ".jpg"
+    !insertmacro ${MACRO} ".jpeg"
+    !insertmacro ${MACRO} ".jpe"
+    !insertmacro ${MACRO} ".png"
+    !insertmacro ${MACRO} ".gif"
+    !insertmacro ${MACRO} ".bmp"
+    !insertmacro ${MACRO} ".webp"
+    !insertmacro ${MACRO} ".tif"
+    !insertmacro ${MACRO} ".tiff"
+!macroend
+!macro OfferOpenWith EXTENSION
+    WriteRegStr SHCTX "${APP_KEY}\SupportedTypes" "${EXTENSION}" ""
+    WriteRegStr SHCTX "Software\Classes\${EXTENSION}\OpenWithProgids" "${PROGID}" ""
+!macroend
+!macro WithdrawOpenWith EXTENSION
+    DeleteRegValue SHCTX "Software\Classes\${EXTENSION}\OpenWithProgids" "${PROGID}"
+!macroend
+
 Function .onInit
     !insertmacro MULTIUSER_INIT
 FunctionEnd
@@ -89,6 +114,15 @@ Section "${PRODUCT}"
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     IntFmt $0 "0x%08X" $0
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" "$0"
+
+    WriteRegStr SHCTX "${APP_KEY}" "FriendlyAppName" "${PRODUCT}"
+    WriteRegStr SHCTX "${APP_KEY}\shell\open\command" "" "$\"$INSTDIR\glyphwell.exe$\" $\"%1$\""
+    WriteRegStr SHCTX "${PROGID_KEY}" "" "${PRODUCT} picture"
+    WriteRegStr SHCTX "${PROGID_KEY}\DefaultIcon" "" "$\"$INSTDIR\glyphwell.exe$\",0"
+    WriteRegStr SHCTX "${PROGID_KEY}\shell\open\command" "" "$\"$INSTDIR\glyphwell.exe$\" $\"%1$\""
+    !insertmacro ForEachPictureExtension OfferOpenWith
+    ; SHCNE_ASSOCCHANGED: Explorer reads the associations anew.
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
 
 Section "Uninstall"
@@ -99,4 +133,8 @@ Section "Uninstall"
     ; Only when empty: whatever else the folder holds is not ours to delete.
     RMDir "$INSTDIR"
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+    !insertmacro ForEachPictureExtension WithdrawOpenWith
+    DeleteRegKey SHCTX "${PROGID_KEY}"
+    DeleteRegKey SHCTX "${APP_KEY}"
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd

@@ -99,16 +99,18 @@ TEST(BmpDecoder, DamagedFilesAreRefusedWithTheReason) {
         std::string message;
     };
     const Bytes row{0, 0, 0, 0};
+    const std::string Truncated =
+        "图片文件不完整（BMP 数据在文件结束前中断），可能没有下载或复制完";
     const std::vector<Case> cases{
-        {"NotBmp", {'P', 'K', 3, 4}, "Not a BMP file: starts with 0x50 0x4B"},
-        {"Empty", {}, "BMP file is empty"},
-        {"HeaderCut", {'B', 'M', 0, 0, 0, 0}, "BMP file is truncated"},
-        {"PixelsCut", BmpFile(4, 4, 24, 0, {}, row), "BMP file is truncated"},
-        {"Rle", BmpFile(1, 1, 8, 1, {}, row), "BMP compression 1 is not supported"},
-        {"Depth", BmpFile(1, 1, 7, 0, {}, row), "BMP file has an unsupported depth (7 bits)"},
-        {"NoPixels", BmpFile(0, 1, 24, 0, {}, row), "BMP image has no pixels (0 × 1 pixels)"},
+        {"NotBmp", {'P', 'K', 3, 4}, "不是 BMP 图片文件"},
+        {"Empty", {}, "图片文件是空的"},
+        {"HeaderCut", {'B', 'M', 0, 0, 0, 0}, Truncated},
+        {"PixelsCut", BmpFile(4, 4, 24, 0, {}, row), Truncated},
+        {"Rle", BmpFile(1, 1, 8, 1, {}, row), "不支持这种 BMP 图片（压缩方式 1）"},
+        {"Depth", BmpFile(1, 1, 7, 0, {}, row), "不支持这种 BMP 图片（每像素 7 位）"},
+        {"NoPixels", BmpFile(0, 1, 24, 0, {}, row), "图片的宽度或高度为 0（0 × 1 像素）"},
         {"TooLarge", BmpFile(100000, 100000, 24, 0, {}, row),
-         "BMP image is too large (100000 × 100000 pixels)"},
+         "图片太大（100000 × 100000 像素），最多可打开 67108864 像素、每边 1000000 像素"},
     };
     for (const Case& c : cases) {
         try {

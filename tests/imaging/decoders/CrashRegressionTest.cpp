@@ -10,6 +10,8 @@
 #include "imaging/GifDecoder.h"
 #include "imaging/JpegDecoder.h"
 #include "imaging/PngDecoder.h"
+#include "imaging/TiffDecoder.h"
+#include "imaging/WebpDecoder.h"
 #include "tests/imaging/decoders/TestPictures.h"
 
 namespace glyphwell {
@@ -28,7 +30,7 @@ TEST(CrashRegression, EveryDecoderSurvivesEveryFixture) {
         SCOPED_TRACE(entry.path().filename().string());
         const std::vector<std::uint8_t> bytes =
             test::FixtureBytes(entry.path().filename().string());
-        for (auto decode : {DecodeJpeg, DecodePng, DecodeGif, DecodeBmp}) {
+        for (auto decode : {DecodeJpeg, DecodePng, DecodeGif, DecodeBmp, DecodeWebp, DecodeTiff}) {
             try {
                 const PreviewBitmap bitmap = decode(bytes, MaxPicturePixels);
                 EXPECT_EQ(bitmap.pixels.size(),

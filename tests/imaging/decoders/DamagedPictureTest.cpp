@@ -35,10 +35,15 @@ struct DamagedCase {
 
 class DamagedPicture : public ::testing::TestWithParam<DamagedCase> {};
 
+// Every message of a picture file names the file in front of what is wrong with it.
+std::string Named(const std::filesystem::path& file, const std::string& reason) {
+    return "无法打开图片“" + file.string() + "”：" + reason;
+}
+
 TEST_P(DamagedPicture, IsRefusedWithAMessageNamingTheProblem) {
     const DamagedCase& c = GetParam();
     const std::string message = LoadError(test::PicturePath(c.file), c.kind);
-    std::string expected = c.message;
+    std::string expected = Named(test::PicturePath(c.file), c.message);
     if (expected.ends_with("...")) {
         expected.resize(expected.size() - 3);
         EXPECT_TRUE(message.starts_with(expected)) << message;
@@ -49,27 +54,37 @@ TEST_P(DamagedPicture, IsRefusedWithAMessageNamingTheProblem) {
 }
 
 const DamagedCase DamagedCases[] = {
-    // The content is not sniffed: a PNG named .jpg goes to the JPEG decoder.
-    {"rgb8.png", PictureKind::Jpeg, "Not a JPEG file: starts with 0x89 0x50"},
-    {"full.gif", PictureKind::Png, "Not a PNG file: starts with 0x47 0x49"},
-    {"rgb.jpg", PictureKind::Gif, "Not a GIF file: starts with 0xFF 0xD8"},
-    {"truncated.png", PictureKind::Png, "PNG file is truncated"},
-    {"truncated.jpg", PictureKind::Jpeg, "JPEG file is truncated"},
-    {"truncated.gif", PictureKind::Gif, "GIF file is truncated"},
-    {"huge.png", PictureKind::Png, "PNG image is too large (100000 × 100000 pixels)"},
-    {"huge.jpg", PictureKind::Jpeg, "JPEG image is too large (65000 × 65000 pixels)"},
-    {"huge.gif", PictureKind::Gif, "GIF image is too large (65535 × 65535 pixels)"},
+    // The content is not sniffed: a PNG named .jpg goes to the JPEG decoder, which says what
+    // the file holds instead.
+    {"rgb8.png", PictureKind::Jpeg, "不是 JPEG 图片文件，而是 PNG 图片，请把扩展名改为与内容一致"},
+    {"full.gif", PictureKind::Png, "不是 PNG 图片文件，而是 GIF 图片，请把扩展名改为与内容一致"},
+    {"rgb.jpg", PictureKind::Gif, "不是 GIF 图片文件，而是 JPEG 图片，请把扩展名改为与内容一致"},
+    {"truncated.png", PictureKind::Png,
+     "图片文件不完整（PNG 数据在文件结束前中断），可能没有下载或复制完"},
+    {"truncated.jpg", PictureKind::Jpeg,
+     "图片文件不完整（JPEG 数据在文件结束前中断），可能没有下载或复制完"},
+    {"truncated.gif", PictureKind::Gif,
+     "图片文件不完整（GIF 数据在文件结束前中断），可能没有下载或复制完"},
+    {"huge.png", PictureKind::Png,
+     "图片太大（100000 × 100000 像素），最多可打开 67108864 像素、每边 1000000 像素"},
+    {"huge.jpg", PictureKind::Jpeg,
+     "图片太大（65000 × 65000 像素），最多可打开 67108864 像素、每边 1000000 像素"},
+    {"huge.gif", PictureKind::Gif,
+     "图片太大（65535 × 65535 像素），最多可打开 67108864 像素、每边 1000000 像素"},
     // Small files that would take gigabytes: refused at their header.
-    {"wide-screen.gif", PictureKind::Gif, "GIF image is too large (65535 × 4096 pixels)"},
-    {"square-16384.png", PictureKind::Png, "PNG image is too large (16384 × 16384 pixels)"},
-    {"limit-plus-row.png", PictureKind::Png, "PNG image is too large (16384 × 4097 pixels)"},
-    {"empty.bin", PictureKind::Jpeg, "JPEG file is empty"},
-    {"empty.bin", PictureKind::Png, "PNG file is empty"},
-    {"empty.bin", PictureKind::Gif, "GIF file is empty"},
-    {"bad-crc.png", PictureKind::Png, "PNG file is damaged: ..."},
-    {"damaged.jpg", PictureKind::Jpeg, "JPEG file is damaged: ..."},
-    {"no-image.gif", PictureKind::Gif, "GIF file holds no image"},
-    {"no-table.gif", PictureKind::Gif, "GIF file has no colour table"},
+    {"wide-screen.gif", PictureKind::Gif,
+     "图片太大（65535 × 4096 像素），最多可打开 67108864 像素、每边 1000000 像素"},
+    {"square-16384.png", PictureKind::Png,
+     "图片太大（16384 × 16384 像素），最多可打开 67108864 像素、每边 1000000 像素"},
+    {"limit-plus-row.png", PictureKind::Png,
+     "图片太大（16384 × 4097 像素），最多可打开 67108864 像素、每边 1000000 像素"},
+    {"empty.bin", PictureKind::Jpeg, "图片文件是空的"},
+    {"empty.bin", PictureKind::Png, "图片文件是空的"},
+    {"empty.bin", PictureKind::Gif, "图片文件是空的"},
+    {"bad-crc.png", PictureKind::Png, "PNG 图片文件已损坏，无法读取"},
+    {"damaged.jpg", PictureKind::Jpeg, "JPEG 图片文件已损坏，无法读取"},
+    {"no-image.gif", PictureKind::Gif, "GIF 图片文件已损坏（文件中没有图像）"},
+    {"no-table.gif", PictureKind::Gif, "GIF 图片文件已损坏（没有颜色表）"},
 };
 
 std::string DamagedName(const ::testing::TestParamInfo<DamagedCase>& info) {
@@ -83,21 +98,18 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedPicture, ::testing::ValuesIn(DamagedCases
 
 TEST(PictureFile, MissingFileNamesItsFullPathAndTheReason) {
     const std::filesystem::path missing = test::PicturePath("no such picture.png");
-    EXPECT_EQ(LoadError(missing, PictureKind::Png),
-              "Cannot open file \"" + missing.string() + "\". No such file or directory");
+    EXPECT_EQ(LoadError(missing, PictureKind::Png), Named(missing, "文件不存在"));
 }
 
 TEST(PictureFile, RelativeNameIsReportedWithItsFullPath) {
     const std::filesystem::path relative = "glyphwell-missing-picture.gif";
     EXPECT_EQ(LoadError(relative, PictureKind::Gif),
-              "Cannot open file \"" + std::filesystem::absolute(relative).string() +
-                  "\". No such file or directory");
+              Named(std::filesystem::absolute(relative), "文件不存在"));
 }
 
 TEST(PictureFile, FolderCannotBeOpened) {
     const std::filesystem::path folder = test::PicturePath("");
-    EXPECT_EQ(LoadError(folder, PictureKind::Png),
-              "Cannot open file \"" + folder.string() + "\". Is a directory");
+    EXPECT_EQ(LoadError(folder, PictureKind::Png), Named(folder, "这是一个文件夹，不是图片文件"));
 }
 
 TEST(PictureFile, UnreadableFileGivesTheSystemReason) {
@@ -106,8 +118,7 @@ TEST(PictureFile, UnreadableFileGivesTheSystemReason) {
     }
     const std::filesystem::path locked = test::PicturePath("rgb8.png");
     std::filesystem::permissions(locked, std::filesystem::perms::none);
-    EXPECT_EQ(LoadError(locked, PictureKind::Png),
-              "Cannot open file \"" + locked.string() + "\". Permission denied");
+    EXPECT_EQ(LoadError(locked, PictureKind::Png), Named(locked, "没有读取这个文件的权限"));
 }
 
 TEST(PictureFile, FileOverTheBoundIsRefusedWithItsSize) {
@@ -116,7 +127,7 @@ TEST(PictureFile, FileOverTheBoundIsRefusedWithItsSize) {
     std::ofstream(huge).close();
     std::filesystem::resize_file(huge, MaxPictureFileBytes + 1);  // sparse: nothing written
     EXPECT_EQ(LoadError(huge, PictureKind::Png),
-              "The file \"" + huge.string() + "\" is too large (1073741825 bytes)");
+              Named(huge, "文件太大（1073741825 字节），图片文件最大 1 GiB"));
 }
 
 TEST(PictureFile, DecodesByTheKindGiven) {
@@ -141,6 +152,9 @@ struct LimitCase {
 
 class PixelLimit : public ::testing::TestWithParam<LimitCase> {};
 
+constexpr const char* TenByTenOverNinetyNine =
+    "图片太大（10 × 10 像素），最多可打开 99 像素、每边 1000000 像素";
+
 TEST_P(PixelLimit, RefusesOnePixelMoreThanAllowed) {
     const std::vector<std::uint8_t> bytes = test::PictureBytes(GetParam().file);
     EXPECT_EQ(GetParam().decode(bytes, 100).width, 10);
@@ -154,10 +168,9 @@ TEST_P(PixelLimit, RefusesOnePixelMoreThanAllowed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Decoders, PixelLimit,
-    ::testing::Values(
-        LimitCase{"ten-by-ten.jpg", DecodeJpeg, "JPEG image is too large (10 × 10 pixels)"},
-        LimitCase{"ten-by-ten.png", DecodePng, "PNG image is too large (10 × 10 pixels)"},
-        LimitCase{"ten-by-ten.gif", DecodeGif, "GIF image is too large (10 × 10 pixels)"}),
+    ::testing::Values(LimitCase{"ten-by-ten.jpg", DecodeJpeg, TenByTenOverNinetyNine},
+                      LimitCase{"ten-by-ten.png", DecodePng, TenByTenOverNinetyNine},
+                      LimitCase{"ten-by-ten.gif", DecodeGif, TenByTenOverNinetyNine}),
     [](const auto& param) { return std::string(param.param.file).substr(11); });
 
 }  // namespace

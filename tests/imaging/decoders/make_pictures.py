@@ -5,11 +5,15 @@ JPEG files and the animated GIF come from Pillow; PNG and the other GIF files ar
 written byte by byte here, because their exact structure (bit depth, tRNS, interlacing,
 screen and frame sizes, background index) is what the tests are about. The BMP files
 seed the BMP decoder's fuzzer (tools/fuzz.sh): Pillow's depths, and a 16-bit bit-field
-file written here, which Pillow does not write.
+file written here, which Pillow does not write. WebP and TIFF files come from Pillow and
+ImageMagick in many variants; beside each, "<name>.rgba" holds what Pillow reads from it
+(the first frame or page): a line "width height", then straight R, G, B, A bytes, the
+reference the decoders are held to.
 """
 import io
 import random
 import struct
+import subprocess
 import sys
 import zlib
 from pathlib import Path
@@ -296,9 +300,141 @@ def make_bmps():
     (OUT / "bitfields16.bmp").write_bytes(header + info + masks + rows)
 
 
+# ---------------------------------------------------------------- WebP and TIFF
+
+NEW_SIZE = (37, 23)  # odd, and more than two 16-pixel tiles across
+
+
+def colourful(mode="RGBA"):
+    """Every pixel different: red and green ramps, blue in stripes, alpha from 0 to 255."""
+    width, height = NEW_SIZE
+    picture = Image.new("RGBA", NEW_SIZE)
+    picture.putdata([(x * 255 // (width - 1), y * 255 // (height - 1), (x * 37 + y * 11) % 256,
+                      (x + y * width) * 255 // (width * height - 1))
+                     for y in range(height) for x in range(width)])
+    return picture if mode == "RGBA" else picture.convert(mode)
+
+
+def write_reference(name, rgba):
+    path = OUT / (name + ".rgba")
+    path.write_bytes(f"{rgba.width} {rgba.height}\n".encode() + rgba.tobytes())
+
+
+def reference_of(name):
+    """What Pillow reads from the file, as straight RGBA. 16-bit grey is scaled to 8 bits
+    with rounding, and CMYK converted as (255 - C) x (255 - K) / 255, as libtiff does
+    (Pillow's own conversions cut 16-bit grey at 255 and subtract C + K)."""
+    with Image.open(OUT / name) as picture:
+        picture.seek(0)
+        if picture.mode in ("I;16", "I;16B", "I;16L", "I"):
+            values = list(picture.getdata())
+            grey = Image.new("L", picture.size)
+            grey.putdata([(v * 255 + 32767) // 65535 for v in values])
+            return grey.convert("RGBA")
+        if picture.mode == "CMYK":
+            rgba = Image.new("RGBA", picture.size)
+            rgba.putdata([((255 - c) * (255 - k) // 255, (255 - m) * (255 - k) // 255,
+                           (255 - y) * (255 - k) // 255, 255)
+                          for c, m, y, k in picture.getdata()])
+            return rgba
+        return picture.convert("RGBA")
+
+
+def magick(name, *arguments):
+    subprocess.run(["/usr/bin/convert", *arguments, str(OUT / name)], check=True)
+
+
+def make_webps():
+    colourful("RGB").save(OUT / "lossless.webp", lossless=True)
+    colourful().save(OUT / "lossless-alpha.webp", lossless=True)
+    colourful("RGB").save(OUT / "lossy.webp", quality=80)
+    colourful().save(OUT / "lossy-alpha.webp", quality=80)
+    # Three frames, the later ones other colours: the first is the picture.
+    frames = [colourful(), Image.new("RGBA", NEW_SIZE, (0, 0, 255, 255)),
+              Image.new("RGBA", NEW_SIZE, (0, 255, 0, 128))]
+    frames[0].save(OUT / "animated.webp", save_all=True, append_images=frames[1:], duration=100,
+                   loop=0, lossless=True)
+    for name in ("lossless.webp", "lossless-alpha.webp", "lossy.webp", "lossy-alpha.webp",
+                 "animated.webp"):
+        write_reference(name, reference_of(name))
+    whole = (OUT / "lossless.webp").read_bytes()
+    (OUT / "truncated.webp").write_bytes(whole[: len(whole) * 2 // 3])
+    broken = bytearray(whole)
+    broken[20:] = bytes((b ^ 0x5A) for b in broken[20:])
+    (OUT / "damaged.webp").write_bytes(bytes(broken))
+
+
+def write_miniswhite(name, mono):
+    """A 1-bit TIFF whose 0 bits are white, written by hand (the tools here write 0 as black)."""
+    width, height = mono.size
+    row_bytes = (width + 7) // 8
+    data = bytearray()
+    for y in range(height):
+        row = bytearray(row_bytes)
+        for x in range(width):
+            if mono.getpixel((x, y)) == 0:  # black is 1 here
+                row[x // 8] |= 0x80 >> (x % 8)
+        data += row
+    entries = [(256, 3, width), (257, 3, height), (258, 3, 1), (259, 3, 1), (262, 3, 0),
+               (273, 4, 8), (277, 3, 1), (278, 3, height), (279, 4, len(data))]
+    ifd_offset = 8 + len(data)
+    ifd = struct.pack("<H", len(entries))
+    for tag, kind, value in entries:
+        ifd += struct.pack("<HHI", tag, kind, 1) + (struct.pack("<HH", value, 0) if kind == 3
+                                                    else struct.pack("<I", value))
+    ifd += struct.pack("<I", 0)
+    (OUT / name).write_bytes(b"II*\0" + struct.pack("<I", ifd_offset) + bytes(data) + ifd)
+
+
+def make_tiffs():
+    rgb = colourful("RGB")
+    rgb.save(OUT / "rgb8.tif")
+    for compression in ("tiff_lzw", "tiff_adobe_deflate", "packbits", "jpeg"):
+        rgb.save(OUT / f"rgb8-{compression}.tif", compression=compression)
+    colourful().save(OUT / "rgba8.tif")
+    colourful("L").save(OUT / "grey8.tif")
+    colourful("1").save(OUT / "mono1.tif")
+    colourful("1").save(OUT / "mono1-group4.tif", compression="group4")
+    colourful("RGB").convert("P", palette=Image.ADAPTIVE, colors=200).save(OUT / "palette8.tif")
+    colourful("CMYK").save(OUT / "cmyk.tif")
+    # Two pages: the first is the picture.
+    rgb.save(OUT / "multipage.tif", save_all=True,
+             append_images=[Image.new("RGB", (5, 5), (0, 0, 255))])
+    source = OUT / "source.png"
+    rgb.save(source)
+    magick("rgb16.tif", str(source), "-depth", "16")
+    magick("grey16.tif", str(source), "-colorspace", "Gray", "-depth", "16")
+    magick("tiled.tif", str(source), "-define", "tiff:tile-geometry=16x16", "-compress", "zip")
+    magick("tiled-palette.tif", str(source), "-colors", "16", "-type", "Palette",
+           "-define", "tiff:tile-geometry=16x16")
+    magick("palette4.tif", str(source), "-colors", "12", "-type", "Palette", "-depth", "4")
+    magick("planar.tif", str(source), "-interlace", "plane")
+    magick("float32.tif", str(source), "-define", "quantum:format=floating-point", "-depth", "32")
+    magick("palette2.tif", str(source), "-colors", "4", "-type", "Palette", "-depth", "2")
+    write_miniswhite("mono1-miniswhite.tif", colourful("1"))
+    magick("bottom-up.tif", str(source), "-orient", "BottomLeft")
+    source.unlink()
+    names = ["rgb8.tif", "rgb8-tiff_lzw.tif", "rgb8-tiff_adobe_deflate.tif", "rgb8-packbits.tif",
+             "rgb8-jpeg.tif", "rgba8.tif", "grey8.tif", "mono1.tif", "mono1-group4.tif",
+             "palette8.tif", "cmyk.tif", "multipage.tif", "rgb16.tif", "grey16.tif", "tiled.tif",
+             "tiled-palette.tif", "palette4.tif", "palette2.tif", "mono1-miniswhite.tif",
+             "planar.tif"]
+    for name in names:
+        write_reference(name, reference_of(name))
+    # The rows are stored as rgb8.tif's, tagged as bottom row first: shown, it is upside down
+    # (Pillow does not apply the tag, so the reference is turned here).
+    with Image.open(OUT / "rgb8.tif") as stored:
+        write_reference("bottom-up.tif",
+                        stored.convert("RGBA").transpose(Image.Transpose.FLIP_TOP_BOTTOM))
+    whole = (OUT / "rgb8-tiff_lzw.tif").read_bytes()
+    (OUT / "truncated.tif").write_bytes(whole[: len(whole) // 2])
+
+
 OUT.mkdir(parents=True, exist_ok=True)
 make_pngs()
 make_gifs()
 make_jpegs()
 make_bmps()
+make_webps()
+make_tiffs()
 (OUT / "empty.bin").write_bytes(b"")
