@@ -33,7 +33,7 @@ std::string EngineNote(bool builtIn, std::string_view token) {
 
 std::string TokenNotKeptMessage(std::string_view failure) {
     return WithClosingPeriod(std::string(failure)) +
-           " The token was used for this run only; the next run asks for a new one.";
+           " 这个 token 只用于本次运行，下次运行会重新获取。";
 }
 
 std::vector<std::string> RecognisePictureFile(const std::filesystem::path& file, int kind,

@@ -49,8 +49,7 @@ void TellRunningInstances(std::ostream& err) {
         return;  // no folder for instances: none runs
     }
     if (untold > 0) {
-        err << "A running Glyphwell did not take the new keys: close it and start it again "
-               "to use them.\n";
+        err << "正在运行的 Glyphwell 没有接受新的密钥：请关闭它再重新启动，新密钥才会生效\n";
     }
 }
 

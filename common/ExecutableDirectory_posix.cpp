@@ -23,10 +23,8 @@ std::filesystem::path ExecutableFile() {
     if (std::filesystem::is_regular_file(installed, error)) {
         return installed;
     }
-    throw Error(
-        "Glyphwell cannot tell where it is: /proc/self/exe cannot be read, and no "
-        "Glyphwell is installed at \"" +
-        installed.string() + "\". Run it where /proc is mounted");
+    throw Error("Glyphwell 无法确定自己所在的位置：无法读取 /proc/self/exe，而且“" +
+                installed.string() + "”处没有安装 Glyphwell。请在挂载了 /proc 的环境中运行");
 }
 
 std::filesystem::path ExecutableDirectory() {

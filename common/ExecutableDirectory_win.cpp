@@ -14,7 +14,7 @@ std::filesystem::path ExecutableFile() {
             ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) {
             // Never the working folder: whoever chose it would choose the code loaded.
-            throw Error("Glyphwell cannot tell where it is: GetModuleFileNameW failed");
+            throw Error("Glyphwell 无法确定自己所在的位置（GetModuleFileNameW 失败）");
         }
         if (length < buffer.size()) {
             return std::filesystem::path(std::wstring(buffer.data(), length));

@@ -30,7 +30,7 @@ private:
     std::unique_ptr<Held> held_;
 };
 
-// "Another Glyphwell run holds "<file>"; try again when it has ended".
+// "另一个 Glyphwell 正在使用“<file>”，请等它结束后再试".
 std::string SettingsHeldMessage(const std::filesystem::path& settingsFile);
 
 }  // namespace glyphwell

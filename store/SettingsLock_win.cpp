@@ -55,8 +55,7 @@ SettingsLock::~SettingsLock() {
 }
 
 std::string SettingsHeldMessage(const std::filesystem::path& settingsFile) {
-    return "Another Glyphwell run holds \"" + PathUtf8(settingsFile) +
-           "\"; try again when it has ended";
+    return "另一个 Glyphwell 正在使用“" + PathUtf8(settingsFile) + "”，请等它结束后再试";
 }
 
 }  // namespace glyphwell

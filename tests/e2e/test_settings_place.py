@@ -454,8 +454,7 @@ class HostileRuns(ProgramCopies):
                 self.assertEqual(result.stdout.decode(), "第一行\ntwo\n")
                 self.assertRegex(result.stderr.decode(),
                                  rf'\ACannot create file "{re.escape(str(cache))}"\. [^\n]+\. '
-                                 r"The token was used for this run only; the next run asks for a "
-                                 r"new one\.\n\Z")
+                                 r"这个 token 只用于本次运行，下次运行会重新获取。\n\Z")
         self.assertEqual([r["target"].split("?")[0] for r in self.service.requests()],
                          [TOKEN_PATH, GENERAL, TOKEN_PATH, GENERAL])
 
@@ -519,9 +518,9 @@ class HostileRuns(ProgramCopies):
         result = run(without_proc(self, self.unpacked / "glyphwell", "--where"))
         self.assertEqual((result.returncode, result.stdout), (1, b""))
         self.assertEqual(result.stderr.decode(),
-                         "Glyphwell cannot tell where it is: /proc/self/exe cannot be read, and "
-                         f'no Glyphwell is installed at "{INSTALL_BINDIR}/glyphwell". Run it '
-                         "where /proc is mounted.\n")
+                         "Glyphwell 无法确定自己所在的位置：无法读取 /proc/self/exe，而且"
+                         f"“{INSTALL_BINDIR}/glyphwell”处没有安装 Glyphwell。请在挂载了 /proc 的环境中"
+                         "运行.\n")
         # Installed: the user's folders, and the built-in recogniser of the installed paths.
         installed = [self.bin, f"{INSTALL_BINDIR}/glyphwell"]
         result = run(without_proc(self, installed[1], "--where", installed_copy=installed[0]))

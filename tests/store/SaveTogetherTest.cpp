@@ -96,9 +96,8 @@ TEST_F(SaveTogether, RunsTakeTurnsUnderTheSettingsLockAndAStuckOneIsNamed) {
     {
         const SettingsLock held(file_);
         // Each lock is its own, even within one process, as another run's is.
-        EXPECT_EQ(
-            FailureOf([&] { const SettingsLock waiting(file_, 50ms); }),
-            "Another Glyphwell run holds \"" + file_.string() + "\"; try again when it has ended");
+        EXPECT_EQ(FailureOf([&] { const SettingsLock waiting(file_, 50ms); }),
+                  "另一个 Glyphwell 正在使用“" + file_.string() + "”，请等它结束后再试");
     }
     EXPECT_EQ(FailureOf([&] { const SettingsLock next(file_, 50ms); }), "(no failure)");
     // A folder that is not there yet has nothing to take turns over.
