@@ -22,6 +22,7 @@ from harness import BINARY, wait_until
 HERE = Path(__file__).resolve().parent
 SESSION_SCRIPT = HERE / "wayland" / "session.py"
 POINTER_CLIENT = Path(os.environ.get("GLYPHWELL_VIRTUAL_INPUT", ""))
+KDE_INPUT_CLIENT = Path(os.environ.get("GLYPHWELL_FAKE_INPUT", ""))
 TEST_USER = "glyphwell-wayland"
 NO_ACTIVATION_BUS = """<busconfig>
   <type>session</type>
@@ -320,10 +321,17 @@ class WaylandProgram:
         return [w for w in self.desktop.windows() if w[1] == self.pid]
 
     def main_window(self):
+        if isinstance(self.desktop, DesktopShell):
+            return next((w for w in self.agent.ask(windows=True, pid=self.pid) if w[0] == "frame"), None)
         return next((w for w in self.windows() if w[0] and w[0].startswith("Glyphwell")), None)
 
     def overlays(self):
+        if isinstance(self.desktop, DesktopShell):
+            return [w for w in self.agent.ask(windows=True, pid=self.pid) if w[1] == "LayeredWindow"]
         return [w for w in self.windows() if w[0] == "LayeredWindow"]
+
+    def status(self):
+        return self.agent.ask(status=True, pid=self.pid)
 
     def press(self, button):
         self.agent.ask(press=button, pid=self.pid)
@@ -395,3 +403,140 @@ class VirtualInput:
 
     def close(self):
         close_piped_helper(self.process)
+
+
+class DesktopShell(WaylandDesktop):
+    """A headless GNOME Shell ("gnome") or KDE Plasma's KWin ("kde") with its own portal
+    backend, run like the sway desktop above; the program's windows are found through
+    AT-SPI (neither desktop lists its windows to a client), the screen read back through the
+    desktop's own screenshot interface, input given through the desktop's own interface.
+
+    `settings`: (schema, key, value) gsettings written before GNOME Shell starts;
+    `capture_shortcut`: on GNOME, a custom keybinding (e.g. "<Ctrl><Alt>g") that runs
+    `self.folder / "capture-shortcut"`, a script the test writes.
+    """
+
+    def __init__(self, kind, size=(1280, 800), settings=(), capture_shortcut=None):
+        super().__init__(outputs=[(size[0], size[1], 1)])
+        self.kind = kind
+        self.settings = list(settings)
+        self.capture_shortcut = capture_shortcut
+        self.shooter = None
+
+    def __enter__(self):
+        os.chmod(self.folder, 0o755)
+        self.give(self.folder)
+        runtime = self.folder / "runtime"
+        runtime.mkdir(mode=0o700)
+        self.give(runtime)
+        for name in ("logs", "portals", "shots"):
+            (self.folder / name).mkdir()
+            self.give(self.folder / name)
+        wanted = {"gnome": ("gnome.portal", "gnome-shell.portal"), "kde": ("kde.portal",)}[self.kind]
+        for name in wanted:
+            shutil.copy(Path("/usr/share/xdg-desktop-portal/portals") / name, self.folder / "portals" / name)
+        settings = list(self.settings)
+        if self.capture_shortcut:
+            script = self.folder / "capture-shortcut"
+            script.write_text("#!/bin/sh\nexit 1\n")
+            script.chmod(0o755)
+            self.give(script)
+            path = "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/capture/"
+            settings += [("org.gnome.settings-daemon.plugins.media-keys", "custom-keybindings", f"['{path}']")]
+            for key, value in (("name", "'Glyphwell'"), ("command", f"'{script}'"),
+                               ("binding", f"'{self.capture_shortcut}'")):
+                settings.append((f"org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:{path}", key,
+                                 value))
+        settings_file = self.folder / "settings.json"
+        settings_file.write_text(json.dumps(settings))
+        self.give(settings_file)
+        width, height, _ = self.outputs[0]
+        current = {"gnome": "GNOME", "kde": "KDE"}[self.kind]
+        environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(self.folder),
+                       "XDG_RUNTIME_DIR": str(runtime), "XDG_CURRENT_DESKTOP": current,
+                       "XDG_SESSION_TYPE": "wayland", "LANG": "C.UTF-8",
+                       "XDG_DATA_DIRS": f"{self.folder / 'share'}:/usr/local/share:/usr/share",
+                       "XDG_CONFIG_HOME": str(self.folder / "config")}
+        (self.folder / "share" / "applications").mkdir(parents=True)
+        (self.folder / "config").mkdir()
+        for path in (self.folder / "share", self.folder / "share" / "applications", self.folder / "config"):
+            self.give(path)
+        if self.kind == "kde":
+            # KWin hands its screenshot and fake-input interfaces only to programs that a
+            # desktop file names: this interpreter (our screenshot helper) and our input client.
+            self.kde_grant("glyphwell-test-shots", "/usr/bin/python3", "org.kde.KWin.ScreenShot2", "")
+            (self.folder / "Pictures").mkdir()
+            self.give(self.folder / "Pictures")
+        inside = ["/usr/bin/python3", str(HERE / "wayland" / "desktop_session.py"), self.kind,
+                  str(self.folder / "logs"), str(self.folder / "portals"), f"{width}x{height}", str(settings_file)]
+        self.session = subprocess.Popen(
+            self.as_user(["env"] + [f"{k}={v}" for k, v in environment.items()] + ["dbus-run-session", "--"] +
+                         inside),
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+        answer = {"error": "the session ended at once"}
+        for raw in self.session.stdout:
+            line = raw.decode(errors="replace")
+            if line.startswith("{"):
+                answer = json.loads(line)
+                break
+        if "error" in answer:
+            logs = self.logs()
+            self.__exit__()
+            raise RuntimeError(f"the {self.kind} desktop did not start: {answer['error']}; logs:\n{logs}")
+        self.environment = answer
+        for key in ("XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_SESSION_TYPE"):
+            self.environment[key] = environment[key]
+        self.shooter = self.popen(["/usr/bin/python3", HERE / "wayland" / "desktop_screenshot.py", self.kind],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if self.shooter.stdout.readline().strip() != b"ready":
+            raise RuntimeError("the screenshot helper did not start: " +
+                               self.shooter.stderr.read().decode(errors="replace"))
+        return self
+
+    def kde_grant(self, name, executable, interfaces, wayland_interfaces):
+        entry = self.folder / "share" / "applications" / f"{name}.desktop"
+        entry.write_text("[Desktop Entry]\nType=Application\nName=Glyphwell test helper\n"
+                         f"Exec={executable}\nNoDisplay=true\n"
+                         f"X-KDE-DBUS-Restricted-Interfaces={interfaces}\n"
+                         f"X-KDE-Wayland-Interfaces={wayland_interfaces}\n")
+        self.give(entry)
+
+    def __exit__(self, *exc):
+        if self.shooter:
+            close_piped_helper(self.shooter)
+            self.shooter = None
+        super().__exit__(*exc)
+
+    def screenshot(self, path, output=None):
+        self.shooter.stdin.write(f"{path}\n".encode())
+        self.shooter.stdin.flush()
+        answer = self.shooter.stdout.readline().strip()
+        if answer != b"ok":
+            raise RuntimeError(f"desktop screenshot: {answer!r}")
+        return Path(path)
+
+    def show_picture(self, path):
+        raise NotImplementedError("the picture is set before the desktop starts (settings)")
+
+    def virtual_input(self):
+        if self.pointer is None:
+            self.pointer = DesktopInput(self)
+        return self.pointer
+
+    def windows(self):
+        return []
+
+
+class DesktopInput(VirtualInput):
+    """VirtualInput through the desktop's own interface: GNOME's remote-desktop session
+    (wayland/gnome_input.py) or KWin's fake input (our own client)."""
+
+    def __init__(self, desktop):  # pylint: disable=super-init-not-called
+        if desktop.kind == "gnome":
+            command = ["/usr/bin/python3", HERE / "wayland" / "gnome_input.py"]
+        else:
+            command = [KDE_INPUT_CLIENT]
+        self.process = desktop.popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if self.process.stdout.readline().strip() != b"ready":
+            raise RuntimeError("the desktop input client did not start: " +
+                               self.process.stderr.read().decode(errors="replace"))
