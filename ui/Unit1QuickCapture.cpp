@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QThread>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -60,13 +62,45 @@ void Tell(QWidget& window, const QuickCaptureNotice& notice) {
     ShowDesktopNotification(window, Utf8(notice.summary), Utf8(notice.body));
 }
 
-// The text where another program pastes it: the clipboard, and on X11 the selection that
-// a middle click pastes. The program serves both for as long as it runs.
-void PutOnClipboard(const QString& text) {
+void SetClipboardText(const QString& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(text, QClipboard::Clipboard);
     if (clipboard->supportsSelection()) {
         clipboard->setText(text, QClipboard::Selection);
+    }
+}
+
+// A Wayland compositor takes the clipboard only from the client that has the keyboard:
+// GNOME Shell drops a text set while the main window, just back from the capture, is not
+// active yet. The text is set again the first time the window becomes active, once.
+class ClipboardOnActivation final : public QObject {
+public:
+    ClipboardOnActivation(QWidget& window, QString text)
+        : QObject(&window), text_(std::move(text)) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) {
+            watched->removeEventFilter(this);
+            SetClipboardText(text_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QString text_;
+};
+
+// The text where another program pastes it: the clipboard, and on X11 the selection that
+// a middle click pastes. The program serves both for as long as it runs.
+void PutOnClipboard(QWidget& window, const QString& text) {
+    SetClipboardText(text);
+    if (QGuiApplication::platformName() == QLatin1String("wayland") && !window.isActiveWindow()) {
+        // Owned by the window; it deletes itself once it has set the text.
+        std::make_unique<ClipboardOnActivation>(window, text).release();
     }
 }
 
@@ -134,7 +168,7 @@ void TForm1::RecogniseAndCopy(int kind) {
     }
     const QuickCaptureNotice notice = NoticeForLines(outcome.lines);
     if (!notice.clipboardText.empty()) {
-        PutOnClipboard(Utf8(notice.clipboardText));
+        PutOnClipboard(*this, Utf8(notice.clipboardText));
     }
     Tell(*this, notice);
 }

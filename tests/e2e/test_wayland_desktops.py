@@ -195,9 +195,9 @@ class GnomeCapture(unittest.TestCase):
         self.input.send(f"up {CTRL}")
         self.wait_for_overlay(program)
         self.drag((600, 400), (700, 480))
+        self.assertEqual(self.sent_picture(service, 2), ((100, 80), pattern_block(600, 400, 100, 80)))
         wait_until(lambda: self.desktop.run("wl-paste", "--no-newline", check=False) == "快捷键".encode(),
                    30, interval=0.2, what="the shortcut's text on the Wayland clipboard")
-        self.assertEqual(self.sent_picture(service, 2), ((100, 80), pattern_block(600, 400, 100, 80)))
 
     def test_a_remembered_deny_says_how_to_undo_it(self):
         self.allow_screenshots("no")

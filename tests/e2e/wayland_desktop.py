@@ -179,6 +179,8 @@ class WaylandDesktop:
     def __enter__(self):
         os.chmod(self.folder, 0o755)
         self.require_readable(self.folder)
+        # The desktop's home: its settings, caches and Pictures folder are written there.
+        self.give(self.folder)
         runtime = self.folder / "runtime"
         runtime.mkdir(mode=0o700)
         self.give(runtime)
@@ -502,6 +504,8 @@ class DesktopShell(WaylandDesktop):
 
     def __enter__(self):
         os.chmod(self.folder, 0o755)
+        self.require_readable(self.folder)
+        # The desktop's home: its settings, caches and Pictures folder are written there.
         self.give(self.folder)
         runtime = self.folder / "runtime"
         runtime.mkdir(mode=0o700)
@@ -542,14 +546,19 @@ class DesktopShell(WaylandDesktop):
             # KWin hands its screenshot and fake-input interfaces only to programs that a
             # desktop file names: this interpreter (our screenshot helper) and our input client.
             self.kde_grant("glyphwell-test-shots", "/usr/bin/python3", "org.kde.KWin.ScreenShot2", "")
+            if KDE_INPUT_CLIENT.is_file():
+                self.kde_input_client = self.share(KDE_INPUT_CLIENT)
+                self.kde_grant("glyphwell-test-input", self.kde_input_client, "", "org_kde_kwin_fake_input")
             (self.folder / "Pictures").mkdir()
             self.give(self.folder / "Pictures")
-        inside = ["/usr/bin/python3", str(HERE / "wayland" / "desktop_session.py"), self.kind,
+        inside = ["/usr/bin/python3", str(self.share(HERE / "wayland" / "desktop_session.py")), self.kind,
                   str(self.folder / "logs"), str(self.folder / "portals"), f"{width}x{height}", str(settings_file)]
-        self.session = subprocess.Popen(
-            self.as_user(["env"] + [f"{k}={v}" for k, v in environment.items()] + ["dbus-run-session", "--"] +
-                         inside),
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+        with open(self.folder / "logs" / "session.log", "wb") as session_log:
+            self.session = subprocess.Popen(
+                self.as_user(["env"] + [f"{k}={v}" for k, v in environment.items()] + ["dbus-run-session", "--"] +
+                             inside),
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=session_log, start_new_session=True,
+                cwd=self.folder)
         answer = {"error": "the session ended at once"}
         for raw in self.session.stdout:
             line = raw.decode(errors="replace")
@@ -563,7 +572,7 @@ class DesktopShell(WaylandDesktop):
         self.environment = answer
         for key in ("XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_SESSION_TYPE"):
             self.environment[key] = environment[key]
-        self.shooter = self.popen(["/usr/bin/python3", HERE / "wayland" / "desktop_screenshot.py", self.kind],
+        self.shooter = self.popen(["/usr/bin/python3", self.share(HERE / "wayland" / "desktop_screenshot.py"), self.kind],
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         if self.shooter.stdout.readline().strip() != b"ready":
             raise RuntimeError("the screenshot helper did not start: " +
@@ -610,9 +619,11 @@ class DesktopInput(VirtualInput):
 
     def __init__(self, desktop):  # pylint: disable=super-init-not-called
         if desktop.kind == "gnome":
-            command = ["/usr/bin/python3", HERE / "wayland" / "gnome_input.py"]
+            command = ["/usr/bin/python3", desktop.share(HERE / "wayland" / "gnome_input.py")]
         else:
-            command = [KDE_INPUT_CLIENT]
+            if not KDE_INPUT_CLIENT.is_file():
+                raise RuntimeError("GLYPHWELL_FAKE_INPUT does not name the fake input client")
+            command = [desktop.kde_input_client]
         self.process = desktop.popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         if self.process.stdout.readline().strip() != b"ready":
             raise RuntimeError("the desktop input client did not start: " +
