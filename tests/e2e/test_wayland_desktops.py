@@ -26,6 +26,8 @@ PERMISSIONS = ("--dest", "org.freedesktop.impl.portal.PermissionStore", "--objec
                "/org/freedesktop/impl/portal/PermissionStore")
 GNOME_SHORTCUT_STATUS = ("快捷键 Ctrl+Alt+Shift+T 未能启用：本桌面不替程序绑定全局快捷键。请在GNOME 的“设置 → 键盘 → "
                          "查看及自定义快捷键 → 自定义快捷键”中添加一个快捷键，命令为 glyphwell --capture")
+KDE_SHORTCUT_STATUS = ("快捷键 Ctrl+Alt+Shift+T 未能启用：本桌面不替程序绑定全局快捷键。请在KDE 的“系统设置 → 快捷键 → "
+                       "添加新项 → 命令”中添加一个快捷键，命令为 glyphwell --capture")
 
 
 class NotificationWatch:
@@ -51,26 +53,8 @@ class NotificationWatch:
         self.file.close()
 
 
-class GnomeCapture(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.width, cls.height = 1280, 800
-        cls.picture_folder = None
-        desktop = DesktopShell("gnome", size=(cls.width, cls.height), capture_shortcut="<Ctrl><Alt>g")
-        picture = make_pattern(desktop.folder / "desktop.png", cls.width, cls.height)
-        desktop.give(picture)
-        desktop.settings += [
-            ("org.gnome.desktop.background", "picture-uri", f"'file://{picture}'"),
-            ("org.gnome.desktop.background", "picture-options", "'centered'"),
-            # Banners (the shell's own notice about the screen lock) would cover the pattern.
-            ("org.gnome.desktop.notifications", "show-banners", "false"),
-        ]
-        cls.desktop = desktop.__enter__()
-        cls.input = cls.desktop.virtual_input()
-        cls.input.key(ESC)  # out of the overview the shell starts in
-        cls.input.move(cls.width - 1, cls.height - 1)
-        cls.screenshot_when(lambda shot: shot.getpixel(VEIL_PROBE) == pattern_color(*VEIL_PROBE),
-                            what="the desktop picture")
+class DesktopCase(unittest.TestCase):
+    """What the cases on each desktop share; each class brings its desktop up once."""
 
     @classmethod
     def tearDownClass(cls):
@@ -147,6 +131,28 @@ class GnomeCapture(unittest.TestCase):
         payload = urllib.parse.unquote_to_bytes(body[len(b"image="):].decode("ascii"))
         with Image.open(io.BytesIO(base64.b64decode(payload.replace(b"\r\n", b"")))) as sent:
             return sent.size, list(sent.convert("RGB").getdata())
+
+
+class GnomeCapture(DesktopCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.width, cls.height = 1280, 800
+        cls.picture_folder = None
+        desktop = DesktopShell("gnome", size=(cls.width, cls.height), capture_shortcut="<Ctrl><Alt>g")
+        picture = make_pattern(desktop.folder / "desktop.png", cls.width, cls.height)
+        desktop.give(picture)
+        desktop.settings += [
+            ("org.gnome.desktop.background", "picture-uri", f"'file://{picture}'"),
+            ("org.gnome.desktop.background", "picture-options", "'centered'"),
+            # Banners (the shell's own notice about the screen lock) would cover the pattern.
+            ("org.gnome.desktop.notifications", "show-banners", "false"),
+        ]
+        cls.desktop = desktop.__enter__()
+        cls.input = cls.desktop.virtual_input()
+        cls.input.key(ESC)  # out of the overview the shell starts in
+        cls.input.move(cls.width - 1, cls.height - 1)
+        cls.screenshot_when(lambda shot: shot.getpixel(VEIL_PROBE) == pattern_color(*VEIL_PROBE),
+                            what="the desktop picture")
 
     def test_every_capture_is_exact_and_the_window_is_never_in_the_picture(self):
         self.allow_screenshots("yes")
@@ -226,6 +232,44 @@ class GnomeCapture(unittest.TestCase):
         self.wait_until_back(program)
         program.press(RECOGNISE)
         self.assertEqual(self.sent_picture(service, 1), ((130, 90), pattern_block(200, 200, 130, 90)))
+
+
+
+class KdeCapture(DesktopCase):
+    """The same on KDE Plasma: KWin with plasmashell (panel, tray, notifications), kded and
+    xdg-desktop-portal-kde; input through KWin's fake-input protocol, the screen read back
+    through KWin's own screenshot interface."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.width, cls.height = 1280, 800
+        cls.desktop = DesktopShell("kde", size=(cls.width, cls.height)).__enter__()
+        picture = make_pattern(cls.desktop.folder / "desktop.png", cls.width, cls.height)
+        cls.desktop.show_picture(picture)
+        cls.input = cls.desktop.virtual_input()
+        cls.input.move(cls.width - 1, 10)
+        cls.screenshot_when(lambda shot: shot.getpixel(VEIL_PROBE) == pattern_color(*VEIL_PROBE) and
+                            shot.getpixel((10, 10)) == pattern_color(10, 10), what="the desktop picture")
+
+    def test_every_capture_is_exact_without_the_window_or_the_pointer(self):
+        service = self.service(*['{"words_result":[{"words":"ok"}]}'] * 3)
+        program = self.start_program(service)
+        # Plasma 5.27 binds no key for a program outside a sandbox: the status line says how
+        # to bind one, and no settings window opens.
+        wait_until(lambda: program.status() == KDE_SHORTCUT_STATUS, 20, what="the shortcut's status")
+        for count, (left, top) in enumerate([(500, 300), (520, 320), (540, 340)], start=1):
+            self.screenshot_when(lambda shot: shot.getpixel((640, 400)) != pattern_color(640, 400),
+                                 what="the main window drawn over the middle of the screen")
+            # The pointer rests where the rectangle will be, as after a click on the button.
+            self.input.move(left + 100, top + 80)
+            program.press(BUTTON)
+            self.wait_for_overlay(program)
+            self.drag((left, top), (left + 240, top + 160))
+            self.wait_until_back(program)
+            program.press(RECOGNISE)
+            self.assertEqual(self.sent_picture(service, count), ((240, 160), pattern_block(left, top, 240, 160)),
+                             f"capture {count}")
+        self.assertEqual(self.desktop.processes_named("systemsettings", "kcmshell5"), [])
 
 
 if __name__ == "__main__":

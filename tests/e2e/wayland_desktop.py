@@ -543,9 +543,7 @@ class DesktopShell(WaylandDesktop):
         for path in (self.folder / "share", self.folder / "share" / "applications", self.folder / "config"):
             self.give(path)
         if self.kind == "kde":
-            # KWin hands its screenshot and fake-input interfaces only to programs that a
-            # desktop file names: this interpreter (our screenshot helper) and our input client.
-            self.kde_grant("glyphwell-test-shots", "/usr/bin/python3", "org.kde.KWin.ScreenShot2", "")
+            # KWin hands its fake-input protocol only to programs that a desktop file names.
             if KDE_INPUT_CLIENT.is_file():
                 self.kde_input_client = self.share(KDE_INPUT_CLIENT)
                 self.kde_grant("glyphwell-test-input", self.kde_input_client, "", "org_kde_kwin_fake_input")
@@ -579,6 +577,19 @@ class DesktopShell(WaylandDesktop):
                                self.shooter.stderr.read().decode(errors="replace"))
         return self
 
+    def processes_named(self, *names):
+        """The session user's processes of these names (their command's file name)."""
+        found = []
+        for entry in Path("/proc").iterdir():
+            try:
+                if entry.name.isdigit() and entry.stat().st_uid == self.uid:
+                    command = (entry / "cmdline").read_bytes().split(b"\0")[0].decode(errors="replace")
+                    if Path(command).name in names:
+                        found.append(command)
+            except OSError:
+                continue
+        return found
+
     def kde_grant(self, name, executable, interfaces, wayland_interfaces):
         entry = self.folder / "share" / "applications" / f"{name}.desktop"
         entry.write_text("[Desktop Entry]\nType=Application\nName=Glyphwell test helper\n"
@@ -602,7 +613,14 @@ class DesktopShell(WaylandDesktop):
         return Path(path)
 
     def show_picture(self, path):
-        raise NotImplementedError("the picture is set before the desktop starts (settings)")
+        """On KDE: the picture as Plasma's wallpaper, 1:1 from the corner (on GNOME it is set
+        before the desktop starts, with the settings)."""
+        self.give(path)
+        script = ("for (const d of desktops()) { d.wallpaperPlugin = 'org.kde.image';"
+                  " d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];"
+                  f" d.writeConfig('Image', 'file://{path}'); d.writeConfig('FillMode', 6); }}")
+        self.run("dbus-send", "--session", "--print-reply", "--dest=org.kde.plasmashell", "/PlasmaShell",
+                 "org.kde.PlasmaShell.evaluateScript", f"string:{script}")
 
     def virtual_input(self):
         if self.pointer is None:

@@ -3,14 +3,17 @@ as the session's user: `desktop_screenshot.py gnome|kde` reads one output path a
 standard input and answers "ok" once that PNG is written (or an error).
 
 GNOME Shell answers only callers that own a trusted bus name (this one owns
-org.gnome.Screenshot); KWin answers only executables named in a desktop file's
-X-KDE-DBUS-Restricted-Interfaces, which the harness writes for this interpreter.
+org.gnome.Screenshot). On KDE the desktop portal takes the picture (it includes the
+pointer: the tests read it only away from the pointer).
 """
 
 import os
+import shutil
 import sys
+import urllib.parse
 
 import dbus
+from dbus.mainloop.glib import DBusGMainLoop
 
 
 def gnome_shot(bus, path):
@@ -22,24 +25,35 @@ def gnome_shot(bus, path):
 
 
 def kde_shot(bus, path):
-    from PIL import Image
+    # KWin's own interface answers only executables that KDE's service cache lists; the
+    # portal is one of them, so the test asks the portal, as the program does.
+    from gi.repository import GLib
 
-    kwin = dbus.Interface(bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2"), "org.kde.KWin.ScreenShot2")
-    read_end, write_end = os.pipe()
-    reply = kwin.CaptureWorkspace({"include-cursor": False, "native-resolution": True}, dbus.types.UnixFd(write_end))
-    os.close(write_end)
-    data = b""
-    with os.fdopen(read_end, "rb") as pipe:
-        while chunk := pipe.read(1 << 20):
-            data += chunk
-    width, height, stride = int(reply["width"]), int(reply["height"]), int(reply["stride"])
-    # QImage::Format_ARGB32 / RGB32 (5, 4 ...): little-endian BGRA.
-    image = Image.frombuffer("RGBA", (width, height), data, "raw", "BGRA", stride, 1)
-    image.convert("RGB").save(path)
+    token = f"shot{os.getpid()}_{abs(hash(path))}"
+    sender = bus.get_unique_name()[1:].replace(".", "_")
+    request = f"/org/freedesktop/portal/desktop/request/{sender}/{token}"
+    loop = GLib.MainLoop()
+    answer = {}
+
+    def respond(code, results):
+        answer.update(code=int(code), results=results)
+        loop.quit()
+
+    match = bus.add_signal_receiver(respond, "Response", "org.freedesktop.portal.Request", path=request)
+    portal = dbus.Interface(bus.get_object("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop"),
+                            "org.freedesktop.portal.Screenshot")
+    portal.Screenshot("", {"handle_token": token, "interactive": False})
+    GLib.timeout_add_seconds(20, loop.quit)
+    loop.run()
+    match.remove()
+    if answer.get("code") != 0:
+        raise RuntimeError(f"the portal gave no screenshot: {answer}")
+    shutil.move(urllib.parse.unquote(str(answer["results"]["uri"])[len("file://"):]), path)
 
 
 def main():
     desktop = sys.argv[1]
+    DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     if desktop == "gnome":
         bus.request_name("org.gnome.Screenshot")

@@ -127,6 +127,9 @@ def start_kde(session, runtime, size, settings):
     width, height = size.split("x")
     # The installed kwin_wayland carries a file capability that a sandbox may refuse at exec:
     # a copy of it has none.
+    # KWin finds the desktop files that grant its restricted interfaces through KDE's
+    # service cache: built here, before KWin, with the test's own files in it.
+    subprocess.run(["kbuildsycoca5", "--noincremental"], capture_output=True, timeout=60)
     kwin = os.path.join(runtime, "kwin_wayland")
     shutil.copy(shutil.which("kwin_wayland"), kwin)
     kwin_process = session.start("kwin", [kwin, "--virtual", "--width", width, "--height", height,
@@ -136,10 +139,13 @@ def start_kde(session, runtime, size, settings):
     os.environ["QT_QPA_PLATFORM"] = "wayland"
     wait_until(lambda: bus_has("org.kde.KWin"), 60, "KWin on the bus")
     session.start_on_bus("kded", ["kded5"], "org.kde.kded5", 60)
+    # Outside a Plasma login nothing asks kded for the tray's watcher: load it.
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.kded5", "/kded",
+                    "org.kde.kded5.loadModule", "string:statusnotifierwatcher"], capture_output=True, timeout=30)
     wait_until(lambda: bus_has("org.kde.StatusNotifierWatcher"), 60, "the StatusNotifierWatcher")
     session.start_on_bus("plasmashell", ["plasmashell", "--no-respawn"], "org.kde.plasmashell", 90)
     wait_until(lambda: bus_has("org.freedesktop.Notifications"), 60, "Plasma's notifications")
-    session.start_on_bus("portal-kde", ["/usr/libexec/xdg-desktop-portal-kde"],
+    session.start_on_bus("portal-kde", ["/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde"],
                          "org.freedesktop.impl.portal.desktop.kde", 60)
     del os.environ["QT_QPA_PLATFORM"]
     return socket
