@@ -271,6 +271,48 @@ class KdeCapture(DesktopCase):
                              f"capture {count}")
         self.assertEqual(self.desktop.processes_named("systemsettings", "kcmshell5"), [])
 
+    def test_capture_copies_with_a_notification_and_background_shows_the_tray_item(self):
+        service = self.service('{"words_result":[{"words":"第一行"},{"words":"two"}]}')
+        notices = NotificationWatch(self.desktop)
+        self.addCleanup(notices.stop)
+        program = self.start_program(service)
+        self.assertEqual(program.run_again("--capture"), (0, b""))
+        self.wait_for_overlay(program)
+        self.drag((100, 100), (300, 250))
+        wait_until(lambda: self.desktop.run("wl-paste", "--no-newline", check=False) == "第一行\ntwo".encode(),
+                   30, interval=0.2, what="the text on the Wayland clipboard")
+        wait_until(lambda: "已复制 2 行文字" in notices.text(), 20, what="the notification")
+        self.assertEqual(self.sent_picture(service, 1), ((200, 150), pattern_block(100, 100, 200, 150)))
+        program.stop()
+
+        # --background: no window, an item in Plasma's tray.
+        before = self.tray_items()
+        background = WaylandProgram(self.desktop)
+        self.addCleanup(background.stop)
+        background.process = self.desktop.popen(background.command("--background"), stdout=subprocess.DEVNULL,
+                                                stderr=subprocess.DEVNULL)
+        wait_until(lambda: len(self.tray_items()) > len(before), 20, what="the tray item")
+        self.assertIsNone(background.process.poll())
+
+    def tray_items(self):
+        reply = self.desktop.run("dbus-send", "--session", "--print-reply", "--dest=org.kde.StatusNotifierWatcher",
+                                 "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties.Get",
+                                 "string:org.kde.StatusNotifierWatcher", "string:RegisteredStatusNotifierItems")
+        return [line.strip() for line in reply.decode().splitlines() if line.strip().startswith("string")]
+
+    def test_a_missing_pictures_folder_is_named(self):
+        pictures = self.desktop.folder / "Pictures"
+        pictures.rename(self.desktop.folder / "Pictures-away")
+        self.addCleanup((self.desktop.folder / "Pictures-away").rename, pictures)
+        program = self.start_program()
+        program.press(BUTTON)
+        boxes = wait_until(program.dialogs, 20, what="the message box")
+        self.assertEqual(boxes, [["Glyphwell", [
+            f"桌面拒绝了截图请求：KDE 的截图门户要先把截图存进图片文件夹 {pictures}，而这个文件夹不存在。\n"
+            f"请创建它（例如 mkdir -p \"{pictures}\"）后再试。"]]])
+        program.close_dialog("OK")
+        self.wait_until_back(program)
+
 
 if __name__ == "__main__":
     unittest.main()

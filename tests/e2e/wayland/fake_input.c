@@ -72,9 +72,9 @@ int main(void) {
             org_kde_kwin_fake_input_keyboard_key(fake_input, (uint32_t)code,
                                                  WL_KEYBOARD_KEY_STATE_RELEASED);
         } else if (sscanf(line, "down %d", &code) == 1 || sscanf(line, "up %d", &code) == 1) {
-            org_kde_kwin_fake_input_keyboard_key(fake_input, (uint32_t)code,
-                                                 line[0] == 'd' ? WL_KEYBOARD_KEY_STATE_PRESSED
-                                                                : WL_KEYBOARD_KEY_STATE_RELEASED);
+            org_kde_kwin_fake_input_keyboard_key(
+                fake_input, (uint32_t)code,
+                line[0] == 'd' ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
         } else {
             printf("error unknown command\n");
             fflush(stdout);
