@@ -602,7 +602,15 @@ class DesktopShell(WaylandDesktop):
         if self.shooter:
             close_piped_helper(self.shooter)
             self.shooter = None
+        group = self.session.pid if self.session else None
         super().__exit__(*exc)
+        if group:
+            # Plasma's shell leaves a helper behind that waits for a splash screen: whatever
+            # of the session's own process group is still there goes with it.
+            try:
+                os.killpg(group, signal.SIGKILL)
+            except (ProcessLookupError, PermissionError):
+                pass
 
     def screenshot(self, path, output=None):
         self.shooter.stdin.write(f"{path}\n".encode())
