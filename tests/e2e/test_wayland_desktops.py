@@ -19,6 +19,9 @@ from harness import wait_until
 from ocr_service_client import OcrTestService
 from wayland_desktop import DesktopShell, WaylandProgram
 
+# A compositor with software rendering and a dozen helpers for each class.
+CTEST_PROPERTIES = {"PROCESSORS": 2}
+
 BUTTON = "区域截图"
 RECOGNISE = "开始识别"
 ESC, CTRL, ALT, KEY_G = 1, 29, 56, 34  # Linux input codes
@@ -53,8 +56,9 @@ class NotificationWatch:
         self.file.close()
 
 
-class DesktopCase(unittest.TestCase):
-    """What the cases on each desktop share; each class brings its desktop up once."""
+class DesktopCase:
+    """What the cases on each desktop share (a mixin: no tests of its own); each class brings
+    its desktop up once."""
 
     @classmethod
     def tearDownClass(cls):
@@ -73,18 +77,6 @@ class DesktopCase(unittest.TestCase):
             return shot if shows(shot) else None
 
         return wait_until(shot_that_shows, timeout, interval=0.1, what=what)
-
-    def allow_screenshots(self, answer):
-        """The permission store's answer for screenshots by programs outside a sandbox
-        (app id empty), as GNOME's dialog would have kept it."""
-        self.desktop.run("gdbus", "call", "--session", *PERMISSIONS, "--method",
-                         "org.freedesktop.impl.portal.PermissionStore.SetPermission", "screenshot", "true",
-                         "screenshot", "", f"['{answer}']")
-
-    def forget_screenshot_answer(self):
-        self.desktop.run("gdbus", "call", "--session", *PERMISSIONS, "--method",
-                         "org.freedesktop.impl.portal.PermissionStore.Delete", "screenshot", "screenshot",
-                         check=False)
 
     def start_program(self, service=None):
         files, environment = {}, {}
@@ -133,7 +125,7 @@ class DesktopCase(unittest.TestCase):
             return sent.size, list(sent.convert("RGB").getdata())
 
 
-class GnomeCapture(DesktopCase):
+class GnomeCapture(DesktopCase, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.width, cls.height = 1280, 800
@@ -153,6 +145,18 @@ class GnomeCapture(DesktopCase):
         cls.input.move(cls.width - 1, cls.height - 1)
         cls.screenshot_when(lambda shot: shot.getpixel(VEIL_PROBE) == pattern_color(*VEIL_PROBE),
                             what="the desktop picture")
+
+    def allow_screenshots(self, answer):
+        """The permission store's answer for screenshots by programs outside a sandbox
+        (app id empty), as GNOME's dialog would have kept it."""
+        self.desktop.run("gdbus", "call", "--session", *PERMISSIONS, "--method",
+                         "org.freedesktop.impl.portal.PermissionStore.SetPermission", "screenshot", "true",
+                         "screenshot", "", f"['{answer}']")
+
+    def forget_screenshot_answer(self):
+        self.desktop.run("gdbus", "call", "--session", *PERMISSIONS, "--method",
+                         "org.freedesktop.impl.portal.PermissionStore.Delete", "screenshot", "screenshot",
+                         check=False)
 
     def test_every_capture_is_exact_and_the_window_is_never_in_the_picture(self):
         self.allow_screenshots("yes")
@@ -235,7 +239,7 @@ class GnomeCapture(DesktopCase):
 
 
 
-class KdeCapture(DesktopCase):
+class KdeCapture(DesktopCase, unittest.TestCase):
     """The same on KDE Plasma: KWin with plasmashell (panel, tray, notifications), kded and
     xdg-desktop-portal-kde; input through KWin's fake-input protocol, the screen read back
     through KWin's own screenshot interface."""
