@@ -538,8 +538,8 @@ class DesktopShell(WaylandDesktop):
                        "XDG_SESSION_TYPE": "wayland", "LANG": "C.UTF-8",
                        "XDG_DATA_DIRS": f"{self.folder / 'share'}:/usr/local/share:/usr/share",
                        "XDG_CONFIG_HOME": str(self.folder / "config")}
-        (self.folder / "share" / "applications").mkdir(parents=True)
-        (self.folder / "config").mkdir()
+        (self.folder / "share" / "applications").mkdir(parents=True, exist_ok=True)
+        (self.folder / "config").mkdir(exist_ok=True)
         for path in (self.folder / "share", self.folder / "share" / "applications", self.folder / "config"):
             self.give(path)
         if self.kind == "kde":

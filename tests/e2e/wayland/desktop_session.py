@@ -167,7 +167,12 @@ def main():
         # Only this desktop's backends: with the other desktop's in sight the portal may hand
         # an interface to a backend that cannot serve it here.
         os.environ["XDG_DESKTOP_PORTAL_DIR"] = portals
-        session.start("portal", ["/usr/libexec/xdg-desktop-portal"])
+        # Also for a portal that the bus starts by itself (it runs with the bus's environment).
+        subprocess.run(["dbus-update-activation-environment", f"XDG_DESKTOP_PORTAL_DIR={portals}",
+                        f"XDG_CURRENT_DESKTOP={os.environ.get('XDG_CURRENT_DESKTOP', '')}"],
+                       capture_output=True, timeout=30)
+        session.start_on_bus("portal", ["/usr/libexec/xdg-desktop-portal"], PORTAL_BUS)
+        # Asked only once ours owns the name: asking before would have the bus start another.
         wait_until(portal_has_screenshot, 30, "the Screenshot portal")
         wait_until(lambda: bus_has("org.a11y.Bus"), 15, "the accessibility bus")
         print(json.dumps({"WAYLAND_DISPLAY": socket,
