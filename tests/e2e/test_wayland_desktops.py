@@ -239,6 +239,29 @@ class GnomeCapture(DesktopCase, unittest.TestCase):
 
 
 
+class GnomeUnansweredDialog(DesktopCase, unittest.TestCase):
+    """A permission dialog nobody answers, on a GNOME Shell of its own: GNOME leaves the
+    dropped dialog on the screen."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = DesktopShell("gnome").__enter__()
+        cls.input = cls.desktop.virtual_input()
+        cls.input.key(ESC)
+
+    def test_a_dialog_left_alone_is_reported_once_the_portal_has_given_up(self):
+        program = self.start_program()
+        program.press(BUTTON)
+        program.agent.ask(shell_find="Allow")  # the dialog is up; nobody answers it
+        # The portal drops the dialog after 25 s and answers nothing; the program gives up soon after.
+        boxes = wait_until(program.dialogs, 60, interval=0.5, what="the message box")
+        self.assertEqual(boxes, [["Glyphwell", [
+            "桌面的截图权限对话框无人应答，桌面已放弃这次截图请求。\n"
+            "若那个对话框还在屏幕上，它已失效，请关掉它；再按一次“区域截图”，在新的对话框中选“允许”。"]]])
+        program.close_dialog("OK")
+        self.wait_until_back(program)
+
+
 class KdeCapture(DesktopCase, unittest.TestCase):
     """The same on KDE Plasma: KWin with plasmashell (panel, tray, notifications), kded and
     xdg-desktop-portal-kde; input through KWin's fake-input protocol, the screen read back
