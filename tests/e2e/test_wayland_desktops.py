@@ -115,6 +115,18 @@ class DesktopCase:
         wait_until(lambda: not program.overlays() and program.main_window(), 20,
                    what="the overlay to close and the main window to come back")
 
+    def press_desktop_shortcut(self, program):
+        """Ctrl+Alt+G, the desktop's own shortcut, made to run `glyphwell --capture` for
+        this program."""
+        script = self.desktop.folder / "capture-shortcut"
+        script.write_text("#!/bin/sh\nexec " + " ".join(f"'{part}'" for part in program.command("--capture")) +
+                          "\n")
+        self.input.send(f"down {CTRL}")
+        self.input.send(f"down {ALT}")
+        self.input.key(KEY_G)
+        self.input.send(f"up {ALT}")
+        self.input.send(f"up {CTRL}")
+
     def sent_picture(self, service, count):
         requests = wait_until(lambda: len([r for r in service.requests() if r["path"] == GENERAL]) >= count and
                               [r for r in service.requests() if r["path"] == GENERAL], 30,
@@ -195,14 +207,7 @@ class GnomeCapture(DesktopCase, unittest.TestCase):
         wait_until(lambda: program.main_window(), 20, what="the main window to come back")
 
         # The custom shortcut in GNOME's own settings runs `glyphwell --capture`.
-        script = self.desktop.folder / "capture-shortcut"
-        script.write_text("#!/bin/sh\nexec " + " ".join(f"'{part}'" for part in program.command("--capture")) +
-                          "\n")
-        self.input.send(f"down {CTRL}")
-        self.input.send(f"down {ALT}")
-        self.input.key(KEY_G)
-        self.input.send(f"up {ALT}")
-        self.input.send(f"up {CTRL}")
+        self.press_desktop_shortcut(program)
         self.wait_for_overlay(program)
         self.drag((600, 400), (700, 480))
         self.assertEqual(self.sent_picture(service, 2), ((100, 80), pattern_block(600, 400, 100, 80)))
@@ -270,7 +275,7 @@ class KdeCapture(DesktopCase, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.width, cls.height = 1280, 800
-        cls.desktop = DesktopShell("kde", size=(cls.width, cls.height)).__enter__()
+        cls.desktop = DesktopShell("kde", size=(cls.width, cls.height), capture_shortcut="Ctrl+Alt+G").__enter__()
         picture = make_pattern(cls.desktop.folder / "desktop.png", cls.width, cls.height)
         cls.desktop.show_picture(picture)
         cls.input = cls.desktop.virtual_input()
@@ -298,8 +303,9 @@ class KdeCapture(DesktopCase, unittest.TestCase):
                              f"capture {count}")
         self.assertEqual(self.desktop.processes_named("systemsettings", "kcmshell5"), [])
 
-    def test_capture_copies_with_a_notification_and_background_shows_the_tray_item(self):
-        service = self.service('{"words_result":[{"words":"第一行"},{"words":"two"}]}')
+    def test_capture_and_shortcut_copy_with_a_notification_and_background_shows_the_tray_item(self):
+        service = self.service('{"words_result":[{"words":"第一行"},{"words":"two"}]}',
+                               '{"words_result":[{"words":"快捷键"}]}')
         notices = NotificationWatch(self.desktop)
         self.addCleanup(notices.stop)
         program = self.start_program(service)
@@ -310,6 +316,15 @@ class KdeCapture(DesktopCase, unittest.TestCase):
                    30, interval=0.2, what="the text on the Wayland clipboard")
         wait_until(lambda: "已复制 2 行文字" in notices.text(), 20, what="the notification")
         self.assertEqual(self.sent_picture(service, 1), ((200, 150), pattern_block(100, 100, 200, 150)))
+
+        # A command's shortcut in KDE's own settings runs `glyphwell --capture`.
+        wait_until(lambda: program.main_window(), 20, what="the main window to come back")
+        self.press_desktop_shortcut(program)
+        self.wait_for_overlay(program)
+        self.drag((600, 400), (700, 480))
+        wait_until(lambda: self.desktop.run("wl-paste", "--no-newline", check=False) == "快捷键".encode(),
+                   30, interval=0.2, what="the shortcut's text on the Wayland clipboard")
+        self.assertEqual(self.sent_picture(service, 2), ((100, 80), pattern_block(600, 400, 100, 80)))
         program.stop()
 
         # --background: no window, an item in Plasma's tray.

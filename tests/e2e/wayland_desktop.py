@@ -491,8 +491,9 @@ class DesktopShell(WaylandDesktop):
     desktop's own screenshot interface, input given through the desktop's own interface.
 
     `settings`: (schema, key, value) gsettings written before GNOME Shell starts;
-    `capture_shortcut`: on GNOME, a custom keybinding (e.g. "<Ctrl><Alt>g") that runs
-    `self.folder / "capture-shortcut"`, a script the test writes.
+    `capture_shortcut`: the desktop's own custom shortcut (GNOME: "<Ctrl><Alt>g", a
+    keybinding of its settings daemon; KDE: "Ctrl+Alt+G", a command of kglobalaccel's) that
+    runs `self.folder / "capture-shortcut"`, a script the test writes.
     """
 
     def __init__(self, kind, size=(1280, 800), settings=(), capture_shortcut=None):
@@ -522,6 +523,16 @@ class DesktopShell(WaylandDesktop):
             script.write_text("#!/bin/sh\nexit 1\n")
             script.chmod(0o755)
             self.give(script)
+        if self.capture_shortcut and self.kind == "kde":
+            # As System Settings keeps a command's shortcut: a desktop file of kglobalaccel's.
+            folder = self.folder / "share" / "kglobalaccel"
+            folder.mkdir(parents=True)
+            (folder / "glyphwell-capture.desktop").write_text(
+                "[Desktop Entry]\nType=Application\nName=Glyphwell capture\n"
+                f"Exec={script}\nX-KDE-Shortcuts={self.capture_shortcut}\n")
+            for path in (self.folder / "share", folder, folder / "glyphwell-capture.desktop"):
+                self.give(path)
+        if self.capture_shortcut and self.kind == "gnome":
             path = "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/capture/"
             settings += [("org.gnome.settings-daemon.plugins.media-keys", "custom-keybindings", f"['{path}']")]
             for key, value in (("name", "'Glyphwell'"), ("command", f"'{script}'"),
