@@ -77,7 +77,7 @@ void TForm1::CaptureWithWindowAway() {
     // it is asked only after this wait.
     WaitWithoutInput(settled);
     if (throughPortal) {
-        // Frames drawn during the wait come before this answer too.
+        // Once more: whatever the window sent during the wait has been handled too.
         QGuiApplication::sync();
     }
     CaptureRegion();
