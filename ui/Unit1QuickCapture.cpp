@@ -2,6 +2,8 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QThread>
+#include <QTimer>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -72,34 +74,49 @@ void SetClipboardText(const QString& text) {
 
 // A Wayland compositor takes the clipboard only from the client that has the keyboard:
 // GNOME Shell drops a text set while the main window, just back from the capture, is not
-// active yet. The text is set again the first time the window becomes active, once.
+// active yet. The text is set again the first time the window becomes active, once, if
+// that comes soon: later, the user may have copied something else meanwhile.
+constexpr std::chrono::seconds ClipboardActivationPatience{5};
+
 class ClipboardOnActivation final : public QObject {
 public:
     ClipboardOnActivation(QWidget& window, QString text)
-        : QObject(&window), text_(std::move(text)) {
+        : QObject(&window), window_(window), text_(std::move(text)) {
+        setObjectName(QStringLiteral("ClipboardOnActivation"));
         window.installEventFilter(this);
+        QTimer::singleShot(ClipboardActivationPatience, this, &ClipboardOnActivation::Drop);
+    }
+
+    void Drop() {
+        window_.removeEventFilter(this);
+        deleteLater();
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::WindowActivate) {
-            watched->removeEventFilter(this);
             SetClipboardText(text_);
-            deleteLater();
+            Drop();
         }
         return false;
     }
 
 private:
+    QWidget& window_;
     QString text_;
 };
 
 // The text where another program pastes it: the clipboard, and on X11 the selection that
 // a middle click pastes. The program serves both for as long as it runs.
 void PutOnClipboard(QWidget& window, const QString& text) {
+    for (auto* pending : window.findChildren<ClipboardOnActivation*>(
+             QStringLiteral("ClipboardOnActivation"), Qt::FindDirectChildrenOnly)) {
+        pending->Drop();  // an older text waits no more
+    }
     SetClipboardText(text);
-    if (QGuiApplication::platformName() == QLatin1String("wayland") && !window.isActiveWindow()) {
-        // Owned by the window; it deletes itself once it has set the text.
+    if (QGuiApplication::platformName() == QLatin1String("wayland") && window.isVisible() &&
+        !window.isActiveWindow()) {
+        // Owned by the window; it deletes itself once it has set the text or given up.
         std::make_unique<ClipboardOnActivation>(window, text).release();
     }
 }
