@@ -64,10 +64,10 @@ std::string ShortcutNotOfferedMessage(const KeyCombination& combination, Desktop
     std::string where;
     switch (desktop) {
         case DesktopKind::Gnome:
-            where = "GNOME 的“设置 → 键盘 → 查看及自定义快捷键 → 自定义快捷键”";
+            where = " GNOME 的“设置 → 键盘 → 查看及自定义快捷键 → 自定义快捷键”";
             break;
         case DesktopKind::Kde:
-            where = "KDE 的“系统设置 → 快捷键 → 添加新项 → 命令”";
+            where = " KDE 的“系统设置 → 快捷键 → 添加新项 → 命令”";
             break;
         case DesktopKind::Other:
             where = "桌面的键盘快捷键设置";

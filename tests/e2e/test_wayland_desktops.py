@@ -27,9 +27,9 @@ RECOGNISE = "开始识别"
 ESC, CTRL, ALT, KEY_G = 1, 29, 56, 34  # Linux input codes
 PERMISSIONS = ("--dest", "org.freedesktop.impl.portal.PermissionStore", "--object-path",
                "/org/freedesktop/impl/portal/PermissionStore")
-GNOME_SHORTCUT_STATUS = ("快捷键 Ctrl+Alt+Shift+T 未能启用：本桌面不替程序绑定全局快捷键。请在GNOME 的“设置 → 键盘 → "
+GNOME_SHORTCUT_STATUS = ("快捷键 Ctrl+Alt+Shift+T 未能启用：本桌面不替程序绑定全局快捷键。请在 GNOME 的“设置 → 键盘 → "
                          "查看及自定义快捷键 → 自定义快捷键”中添加一个快捷键，命令为 glyphwell --capture")
-KDE_SHORTCUT_STATUS = ("快捷键 Ctrl+Alt+Shift+T 未能启用：本桌面不替程序绑定全局快捷键。请在KDE 的“系统设置 → 快捷键 → "
+KDE_SHORTCUT_STATUS = ("快捷键 Ctrl+Alt+Shift+T 未能启用：本桌面不替程序绑定全局快捷键。请在 KDE 的“系统设置 → 快捷键 → "
                        "添加新项 → 命令”中添加一个快捷键，命令为 glyphwell --capture")
 
 
