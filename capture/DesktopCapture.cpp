@@ -3,12 +3,14 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <optional>
 #include <utility>
 
 #include "capture/DesktopLayout.h"
 #include "capture/DesktopScreenshot.h"
 #include "capture/FrozenBackdrop.h"
 #include "capture/LayeredWindow.h"
+#include "capture/PointerCurtain.h"
 #include "capture/QtImageBridge.h"
 
 namespace glyphwell {
@@ -29,6 +31,11 @@ DesktopCapture::DesktopCapture(SelectionStart& selection,
     : onRefusal_(std::move(onRefusal)) {
     QImage desktop;
     try {
+        // Shown before the request: the portal takes its picture when asked.
+        std::optional<PointerCurtain> curtain;
+        if (PortalShotShowsPointer()) {
+            curtain.emplace();
+        }
         desktop = DesktopScreenshot().Take();
     } catch (const ScreenshotRefused& refusal) {
         refusal_ = QString::fromUtf8(refusal.what());

@@ -2,11 +2,13 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QImageReader>
 #include <QObject>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
@@ -22,9 +24,11 @@ namespace {
 const QString ScreenshotInterface = QStringLiteral("org.freedesktop.portal.Screenshot");
 
 // The method call returns at once; a person may have to answer a permission dialog before
-// the picture comes, so the answer is given time. A portal that never answers is a refusal.
+// the picture comes. The portal itself waits for that dialog no longer than the bus's
+// default call limit (25 s) and then drops the request without a word: no answer can come
+// after that, so the program gives up soon after it instead of waiting on.
 constexpr int CallTimeoutMs = 30'000;
-constexpr int AnswerTimeoutMs = 120'000;
+constexpr int AnswerTimeoutMs = 30'000;
 
 // Errors of the bus itself that mean: there is no screenshot portal on this desktop.
 bool MeansNoPortal(const QString& errorName) {
@@ -41,8 +45,16 @@ bool MeansNoPortal(const QString& errorName) {
            errorName.startsWith(QStringLiteral("org.freedesktop.DBus.Error.Spawn."));
 }
 
-[[noreturn]] void Refuse() {
-    throw ScreenshotRefused(std::string(ScreenshotRefusedMessage));
+// The folder where KDE's portal saves every shot before it hands it over.
+QString PicturesFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+}
+
+[[noreturn]] void Refuse(RefusalCause cause = RefusalCause::Refused) {
+    const QString pictures = PicturesFolder();
+    throw ScreenshotRefused(ScreenshotRefusalMessage(
+        cause, DesktopKindOf(qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString()),
+        !pictures.isEmpty() && !QDir(pictures).exists(), pictures.toStdString()));
 }
 
 [[noreturn]] void NoPortal() {
@@ -171,7 +183,10 @@ struct DesktopScreenshot::Request {
             QTimer::singleShot(AnswerTimeoutMs, &answer.loop, &QEventLoop::quit);
             answer.loop.exec(QEventLoop::ExcludeUserInputEvents);
         }
-        if (!answer.code || *answer.code != 0) {
+        if (!answer.code) {
+            Refuse(RefusalCause::NoAnswer);
+        }
+        if (*answer.code != 0) {
             Refuse();
         }
         return TakePictureFile(answer.results.value(QStringLiteral("uri")).toString());

@@ -11,6 +11,7 @@
 #include <QVariantMap>
 #include <memory>
 
+#include "capture/DesktopMessages.h"
 #include "capture/DesktopPortalNames.h"
 #include "capture/PortalShortcut.h"
 
@@ -83,7 +84,10 @@ public:
 
     // Asks for the interface's version first, without waiting for it: a portal started by
     // the bus can take many seconds, and the window does not wait. A portal without the
-    // interface (no version) is left alone, without a word.
+    // interface (GNOME before 48, wlroots desktops) binds nothing, and neither does
+    // Plasma 5.27's first version: its BindShortcuts opens System Settings by itself and
+    // answers with nothing bound. The status line then says once how to bind the
+    // desktop's own shortcut to `glyphwell --capture` instead.
     void Start() {
         QDBusMessage get = QDBusMessage::createMethodCall(
             PortalService, PortalObject, QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -95,9 +99,14 @@ public:
                 [this](QDBusPendingCallWatcher* finished) {
                     const QDBusPendingReply<QDBusVariant> reply = *finished;
                     finished->deleteLater();
-                    if (!reply.isError() && reply.value().variant().toUInt() >= 1) {
-                        CreateSession();
+                    const uint version = reply.isError() ? 0 : reply.value().variant().toUInt();
+                    const DesktopKind desktop =
+                        DesktopKindOf(qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString());
+                    if (version == 0 || (desktop == DesktopKind::Kde && version == 1)) {
+                        Tell(ShortcutNotOfferedMessage(combination_, desktop));
+                        return;
                     }
+                    CreateSession();
                 });
     }
 
@@ -182,11 +191,16 @@ private:
     }
 
     void Fail(const QString& reason) {
+        Tell(ShortcutRefusedMessage(combination_, reason.toStdString()));
+    }
+
+    // The status line hears of a shortcut not held once.
+    void Tell(const std::string& message) {
         if (failed_ || !handlers_.failed) {
             return;
         }
         failed_ = true;
-        handlers_.failed(ShortcutRefusedMessage(combination_, reason.toStdString()));
+        handlers_.failed(message);
     }
 
     KeyCombination combination_;

@@ -53,8 +53,8 @@ public:
 
     // Capture: the overlay runs modally and writes the preview through SetPreviewPicture.
     // On a Wayland desktop the overlays show the portal's picture: `prepared` is a capture
-    // prepared beforehand (the click prepares it while the window is away), else one is
-    // prepared here.
+    // prepared beforehand, else one is prepared here (the click asks for it only once the
+    // window is off the screen).
     void CaptureRegion(std::optional<DesktopCapture> prepared = std::nullopt);
 
     // The one-gesture capture (glyphwell --capture, the shortcut, the tray): the region

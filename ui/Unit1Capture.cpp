@@ -66,17 +66,21 @@ void TForm1::CaptureWithWindowAway() {
     const OffScreenWhile away(*this);
     SendPendingRequests();
     const auto settled = std::chrono::steady_clock::now() + WaitBeforeCapture;
-    // A Wayland compositor keeps every window's picture and has nothing to repaint: once it
-    // has taken the window away, the portal's shot is asked for and the overlays are
-    // prepared during the wait, which still ends when it would on X11.
-    std::optional<DesktopCapture> prepared;
-    if (CurrentScreenSource() == ScreenSource::DesktopPortal) {
+    const bool throughPortal = CurrentScreenSource() == ScreenSource::DesktopPortal;
+    if (throughPortal) {
+        // A round trip: the compositor has taken the window's surface away when it answers.
         QGuiApplication::sync();
-        prepared.emplace(PrepareDesktopCapture());
     }
-    // The windows beneath repaint meanwhile; input is held until the overlay is shown.
+    // The windows beneath repaint meanwhile, and a compositor's closing effect ends (GNOME
+    // still draws a hidden window for 160 ms and more after the round trip); input is held
+    // until the overlay is shown. The portal takes its picture the moment it is asked, so
+    // it is asked only after this wait.
     WaitWithoutInput(settled);
-    CaptureRegion(std::move(prepared));
+    if (throughPortal) {
+        // Once more: whatever the window sent during the wait has been handled too.
+        QGuiApplication::sync();
+    }
+    CaptureRegion();
 }
 
 void TForm1::CaptureRegion(std::optional<DesktopCapture> prepared) {

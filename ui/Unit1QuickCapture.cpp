@@ -1,8 +1,12 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QThread>
+#include <QTimer>
+#include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -60,13 +64,60 @@ void Tell(QWidget& window, const QuickCaptureNotice& notice) {
     ShowDesktopNotification(window, Utf8(notice.summary), Utf8(notice.body));
 }
 
-// The text where another program pastes it: the clipboard, and on X11 the selection that
-// a middle click pastes. The program serves both for as long as it runs.
-void PutOnClipboard(const QString& text) {
+void SetClipboardText(const QString& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(text, QClipboard::Clipboard);
     if (clipboard->supportsSelection()) {
         clipboard->setText(text, QClipboard::Selection);
+    }
+}
+
+// A Wayland compositor takes the clipboard only from the client that has the keyboard:
+// GNOME Shell drops a text set while the main window, just back from the capture, is not
+// active yet. The text is set again the first time the window becomes active, once, if
+// that comes soon: later, the user may have copied something else meanwhile.
+constexpr std::chrono::seconds ClipboardActivationPatience{5};
+
+class ClipboardOnActivation final : public QObject {
+public:
+    ClipboardOnActivation(QWidget& window, QString text)
+        : QObject(&window), window_(window), text_(std::move(text)) {
+        setObjectName(QStringLiteral("ClipboardOnActivation"));
+        window.installEventFilter(this);
+        QTimer::singleShot(ClipboardActivationPatience, this, &ClipboardOnActivation::Drop);
+    }
+
+    void Drop() {
+        window_.removeEventFilter(this);
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) {
+            SetClipboardText(text_);
+            Drop();
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    QString text_;
+};
+
+// The text where another program pastes it: the clipboard, and on X11 the selection that
+// a middle click pastes. The program serves both for as long as it runs.
+void PutOnClipboard(QWidget& window, const QString& text) {
+    for (auto* pending : window.findChildren<ClipboardOnActivation*>(
+             QStringLiteral("ClipboardOnActivation"), Qt::FindDirectChildrenOnly)) {
+        pending->Drop();  // an older text waits no more
+    }
+    SetClipboardText(text);
+    if (QGuiApplication::platformName() == QLatin1String("wayland") && window.isVisible() &&
+        !window.isActiveWindow()) {
+        // Owned by the window; it deletes itself once it has set the text or given up.
+        std::make_unique<ClipboardOnActivation>(window, text).release();
     }
 }
 
@@ -134,7 +185,7 @@ void TForm1::RecogniseAndCopy(int kind) {
     }
     const QuickCaptureNotice notice = NoticeForLines(outcome.lines);
     if (!notice.clipboardText.empty()) {
-        PutOnClipboard(Utf8(notice.clipboardText));
+        PutOnClipboard(*this, Utf8(notice.clipboardText));
     }
     Tell(*this, notice);
 }

@@ -7,6 +7,11 @@ JSON command a line on standard input, one JSON answer a line on standard output
     {"close": BUTTON, "pid": PID} presses that button of the message box
     {"find": NAME, "pid": PID}    finds the push button and keeps it ...
     {"click": true}               ... and presses it: no search between the order and the press
+    {"windows": true, "pid": PID} [[role, name], ...] of the program's showing top-level windows
+    {"status": true, "pid": PID}  the status bar's text
+    {"shell_find": NAME}          [x, y, width, height] on the screen of the showing push button
+                                  of that text in GNOME Shell's own dialogs (the permission
+                                  dialog), for the pointer to click: its buttons take no action
 """
 
 import json
@@ -89,6 +94,48 @@ def press(pid, name, within_dialog=False, timeout=10):
     raise TimeoutError(f"no push button {name!r}")
 
 
+def windows(pid):
+    found = []
+    app = application(pid)
+    for index in range(app.childCount):
+        try:
+            window = app.getChildAtIndex(index)
+            if window is not None and showing(window):
+                found.append([window.getRoleName(), window.name])
+        except Exception:
+            continue
+    return found
+
+
+def status(pid):
+    for node in walk(application(pid)):
+        try:
+            if node.getRoleName() == "status bar":
+                labels = [n.name for n in walk(node) if n.getRoleName() == "label"]
+                return labels[0] if labels else ""
+        except Exception:
+            continue
+    return None
+
+
+def shell_find(name, timeout=20):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        for app in pyatspi.Registry.getDesktop(0):
+            try:
+                if app is None or app.name != "gnome-shell":
+                    continue
+                for node in walk(app):
+                    if node.getRoleName() == "push button" and node.name == name and showing(node):
+                        extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                        if extents.width > 0:
+                            return [extents.x, extents.y, extents.width, extents.height]
+            except Exception:
+                continue
+        time.sleep(0.1)
+    raise TimeoutError(f"no push button {name!r} in GNOME Shell")
+
+
 def main():
     kept = None
     print(json.dumps({"ready": True}), flush=True)
@@ -105,6 +152,12 @@ def main():
             elif "click" in command:
                 kept.queryAction().doAction(0)
                 answer = True
+            elif "windows" in command:
+                answer = windows(command["pid"])
+            elif "status" in command:
+                answer = status(command["pid"])
+            elif "shell_find" in command:
+                answer = shell_find(command["shell_find"])
             elif "close" in command:
                 answer = press(command["pid"], command["close"], within_dialog=True)
             else:
