@@ -223,7 +223,7 @@ class GnomeCapture(DesktopCase, unittest.TestCase):
         self.assertEqual(len(boxes), 1)
         self.assertTrue(boxes[0][1][0].startswith("桌面拒绝了截图请求。\n"), boxes)
         self.assertIn("PermissionStore.Delete screenshot screenshot", boxes[0][1][0])
-        program.close_dialog("OK")
+        program.close_dialog("确定")
         self.wait_until_back(program)
 
     def test_the_permission_dialog_asks_and_allow_takes_the_picture(self):
@@ -263,7 +263,7 @@ class GnomeUnansweredDialog(DesktopCase, unittest.TestCase):
         self.assertEqual(boxes, [["Glyphwell", [
             "桌面的截图权限对话框无人应答，桌面已放弃这次截图请求。\n"
             "若那个对话框还在屏幕上，它已失效，请关掉它；再按一次“区域截图”，在新的对话框中选“允许”。"]]])
-        program.close_dialog("OK")
+        program.close_dialog("确定")
         self.wait_until_back(program)
 
 
@@ -352,7 +352,7 @@ class KdeCapture(DesktopCase, unittest.TestCase):
         self.assertEqual(boxes, [["Glyphwell", [
             f"桌面拒绝了截图请求：KDE 的截图门户要先把截图存进图片文件夹 {pictures}，而这个文件夹不存在。\n"
             f"请创建它（例如 mkdir -p \"{pictures}\"）后再试。"]]])
-        program.close_dialog("OK")
+        program.close_dialog("确定")
         self.wait_until_back(program)
 
 
