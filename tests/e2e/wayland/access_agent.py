@@ -15,6 +15,7 @@ JSON command a line on standard input, one JSON answer a line on standard output
 """
 
 import json
+import re
 import sys
 import time
 
@@ -62,6 +63,12 @@ def dialogs(pid):
     return found
 
 
+def plain_text(caption):
+    """A button's caption without its mnemonic: "&OK" and "确定(&O)" (GNOME's theme adds the
+    letter to a translated caption) both read as the caption itself."""
+    return re.sub(r"\(&?[A-Za-z]\)$", "", caption).replace("&", "")
+
+
 def find_button(pid, name, timeout=10):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -84,14 +91,21 @@ def press(pid, name, within_dialog=False, timeout=10):
                 if not inside:
                     continue
                 for button in walk(node) if within_dialog else [node]:
-                    if (button.getRoleName() == "push button" and button.name.replace("&", "") == name
+                    if (button.getRoleName() == "push button" and plain_text(button.name) == name
                             and showing(button)):
                         button.queryAction().doAction(0)
                         return True
             except Exception:
                 continue
         time.sleep(0.1)
-    raise TimeoutError(f"no push button {name!r}")
+    seen = []
+    for node in walk(application(pid)):
+        try:
+            if node.getRoleName() == "push button":
+                seen.append(node.name)
+        except Exception:
+            continue
+    raise TimeoutError(f"no push button {name!r} (buttons: {seen})")
 
 
 def windows(pid):
