@@ -75,8 +75,9 @@ void SetClipboardText(const QString& text) {
 // A Wayland compositor takes the clipboard only from the client that has the keyboard:
 // GNOME Shell drops a text set while the main window, just back from the capture, is not
 // active yet. The text is set again the first time the window becomes active, once, if
-// that comes soon: later, the user may have copied something else meanwhile.
-constexpr std::chrono::seconds ClipboardActivationPatience{5};
+// that comes soon: later, the user may have copied something else meanwhile. A busy
+// desktop can take seconds to hand the window the keyboard, so "soon" is generous.
+constexpr std::chrono::seconds ClipboardActivationPatience{30};
 
 class ClipboardOnActivation final : public QObject {
 public:
