@@ -534,15 +534,17 @@ class NotificationServer:
         self.folder = Path(tempfile.mkdtemp(prefix="glyphwell-notify-"))
         self.record = self.folder / "notifications.jsonl"
         self.record.touch()
-        command = ["/usr/bin/python3", str(Path(__file__).resolve().parent / "notification_service.py"),
-                   str(self.record)]
+        script = Path(__file__).resolve().parent / "notification_service.py"
         pipes = {"stdin": subprocess.PIPE, "stdout": subprocess.PIPE, "stderr": subprocess.PIPE}
         if desktop:
             desktop.give(self.folder)
             desktop.give(self.record)
-            self.process = desktop.popen(command, **pipes)
+            desktop.require_readable(self.record)
+            # A copy the desktop's user can read, wherever the checkout lies.
+            self.process = desktop.popen(["/usr/bin/python3", str(desktop.share(script)), str(self.record)],
+                                         **pipes)
         else:
-            self.process = subprocess.Popen(command, **pipes)
+            self.process = subprocess.Popen(["/usr/bin/python3", str(script), str(self.record)], **pipes)
         if self.process.stdout.readline().strip() != b"ready":
             raise RuntimeError("the notification service did not start: " +
                                self.process.stderr.read().decode(errors="replace"))

@@ -5,10 +5,14 @@ screenshot; the picture sent to the test service is compared pixel for pixel."""
 
 import base64
 import io
+import os
+import re
 import subprocess
+import tempfile
 import time
 import unittest
 import urllib.parse
+from pathlib import Path
 
 from PIL import Image
 
@@ -250,6 +254,39 @@ class WaylandCapture(unittest.TestCase):
             wait_until(lambda: program.main_window() and not program.dialogs(), 10,
                         what="the main window to come back")
             self.assertIsNone(program.process.poll())
+
+
+class WaylandDesktopUser(unittest.TestCase):
+    """Run as root, the desktop runs as a system user of its own, which may not reach the
+    checkout (a clone inside a 0700 folder): it gets copies, and what it cannot read is named."""
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("the desktop runs as the current user: it reads what the test reads")
+        self.desktop = WaylandDesktop()  # not started: only its user and its folder
+        self.addCleanup(self.desktop.__exit__)
+        self.closed = Path(tempfile.mkdtemp(prefix="glyphwell-closed-"))  # 0700, root's
+        self.addCleanup(lambda: subprocess.run(["rm", "-rf", str(self.closed)], check=True))
+        self.script = self.closed / "inner" / "helper.py"
+        self.script.parent.mkdir()
+        self.script.write_text("print('hello')\n")
+
+    def test_what_its_user_cannot_read_is_named_with_the_folder_closed_to_it(self):
+        message = (f"the Wayland desktop's user glyphwell-wayland cannot read {self.script} "
+                   f"(the folder {self.closed} is closed to it)")
+        with self.assertRaisesRegex(RuntimeError, "^" + re.escape(message) + "$"):
+            self.desktop.require_readable(self.script)
+        self.closed.chmod(0o755)
+        self.script.chmod(0o600)
+        with self.assertRaisesRegex(RuntimeError, f"cannot read {re.escape(str(self.script))}$"):
+            self.desktop.require_readable(self.script)
+
+    def test_a_shared_copy_runs_as_its_user_wherever_the_original_lies(self):
+        os.chmod(self.desktop.folder, 0o755)
+        copy = self.desktop.share(self.script)
+        self.assertFalse(copy.is_relative_to(self.closed))
+        self.assertEqual(self.desktop.share(self.script), copy)  # one copy
+        self.assertEqual(self.desktop.run("/usr/bin/python3", copy), b"hello\n")
 
 
 if __name__ == "__main__":

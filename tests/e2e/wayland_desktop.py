@@ -4,7 +4,10 @@ and a virtual pointer and keyboard to drive it.
 
 sway refuses to run as root, so when the tests run as root the whole session (and the
 program under test) runs as a system user of its own, created on first use; otherwise
-it runs as the current user. Every process is started here and stopped at exit.
+it runs as the current user. That user may not be able to read the checkout or the build
+tree (a clone inside a 0700 folder): every script, helper and program it runs is copied
+into the desktop's own folder first (WaylandDesktop.share), and a file it still cannot read
+is named in the error. Every process is started here and stopped at exit.
 """
 
 import json
@@ -21,6 +24,7 @@ from harness import BINARY, wait_until
 
 HERE = Path(__file__).resolve().parent
 SESSION_SCRIPT = HERE / "wayland" / "session.py"
+ACCESS_AGENT = HERE / "wayland" / "access_agent.py"
 POINTER_CLIENT = Path(os.environ.get("GLYPHWELL_VIRTUAL_INPUT", ""))
 TEST_USER = "glyphwell-wayland"
 NO_ACTIVATION_BUS = """<busconfig>
@@ -51,6 +55,23 @@ def session_user():
     return entry.pw_uid, entry.pw_gid
 
 
+# Run as the session's user: for each path given, the first folder on its way that the user
+# cannot enter, or the path itself if it cannot read it; one JSON list of [path, blocker].
+UNREADABLE_CHECK = """
+import json, os, sys
+found = []
+for path in sys.argv[1:]:
+    parts = path.split("/")
+    blocker = next(("/".join(parts[:n]) or "/" for n in range(1, len(parts))
+                    if not os.access("/".join(parts[:n]) or "/", os.X_OK)), None)
+    if blocker is None and not os.access(path, os.R_OK):
+        blocker = path
+    if blocker:
+        found.append([path, blocker])
+print(json.dumps(found))
+"""
+
+
 def close_piped_helper(process):
     """Ends a helper that stops when its stdin closes; kills it after 5 s."""
     if process.poll() is None:
@@ -73,6 +94,7 @@ class WaylandDesktop:
         self.portal = portal
         self.uid, self.gid = session_user()
         self.folder = Path(tempfile.mkdtemp(prefix="glyphwell-wayland-"))
+        self.shared = {}
         self.session = None
         self.environment = None
         self.pointer = None
@@ -90,22 +112,64 @@ class WaylandDesktop:
         """Hands a file or folder made by the test to the session's user."""
         os.chown(path, self.uid, self.gid)
 
+    def user_name(self):
+        try:
+            return pwd.getpwuid(self.uid).pw_name
+        except KeyError:
+            return f"uid {self.uid}"
+
+    def require_readable(self, *paths):
+        """Raises an error that names each path the session's user cannot read, and the
+        folder on its way that is closed to that user."""
+        if os.geteuid() == self.uid:
+            return
+        result = subprocess.run(self.as_user(["/usr/bin/python3", "-c", UNREADABLE_CHECK,
+                                              *map(str, paths)]),
+                                capture_output=True, timeout=20, check=False, cwd="/")
+        if result.returncode != 0:
+            raise RuntimeError("cannot check what the Wayland desktop's user can read: " +
+                               result.stderr.decode(errors="replace"))
+        unreadable = json.loads(result.stdout)
+        if unreadable:
+            reasons = "; ".join(path if blocker == path else f"{path} (the folder {blocker} is closed to it)"
+                                for path, blocker in unreadable)
+            raise RuntimeError(f"the Wayland desktop's user {self.user_name()} cannot read {reasons}")
+
+    def share(self, source, name=None):
+        """A copy of a file or folder of the checkout or the build tree in the desktop's own
+        folder, readable by the session's user (who may not reach the original); made once."""
+        source = Path(source)
+        if source not in self.shared:
+            target = self.folder / "shared" / (name or source.name)
+            target.parent.mkdir(mode=0o755, exist_ok=True)
+            if source.is_dir():
+                shutil.copytree(source, target)
+            else:
+                shutil.copy2(source, target)
+            for path in [target, *(target.rglob("*") if target.is_dir() else [])]:
+                path.chmod(path.stat().st_mode | 0o444 | (0o111 if path.is_dir() else 0))
+            self.require_readable(target)
+            self.shared[source] = target
+        return self.shared[source]
+
     def env(self):
         environment = {key: value for key, value in os.environ.items()
                        if key in ("PATH", "LANG", "LC_ALL", "PYTHONDONTWRITEBYTECODE")}
-        environment.update(self.environment)
+        environment.update(self.environment or {})
         environment["HOME"] = str(self.folder)
         return environment
 
     def run(self, *command, check=True, timeout=20):
         result = subprocess.run(self.as_user(["env"] + [f"{k}={v}" for k, v in self.env().items()] +
                                              list(map(str, command))),
-                                capture_output=True, timeout=timeout, check=False)
+                                capture_output=True, timeout=timeout, check=False, cwd=self.folder)
         if check and result.returncode != 0:
             raise RuntimeError(f"{command} failed: {result.stderr.decode(errors='replace')}")
         return result.stdout
 
     def popen(self, command, **kwargs):
+        # The test's own folder may be closed to the session's user: start in the desktop's.
+        kwargs.setdefault("cwd", self.folder)
         return subprocess.Popen(self.as_user(["env"] + [f"{k}={v}" for k, v in self.env().items()] +
                                              list(map(str, command))), **kwargs)
 
@@ -113,6 +177,7 @@ class WaylandDesktop:
 
     def __enter__(self):
         os.chmod(self.folder, 0o755)
+        self.require_readable(self.folder)
         runtime = self.folder / "runtime"
         runtime.mkdir(mode=0o700)
         self.give(runtime)
@@ -130,16 +195,20 @@ class WaylandDesktop:
                        "XDG_RUNTIME_DIR": str(runtime), "XDG_CURRENT_DESKTOP": "sway",
                        "WLR_HEADLESS_OUTPUTS": str(len(self.outputs)), "LANG": "C.UTF-8"}
         bus = ["dbus-run-session"]
-        inside = ["/usr/bin/python3", str(SESSION_SCRIPT), str(config), str(logs)]
+        inside = ["/usr/bin/python3", str(self.share(SESSION_SCRIPT)), str(config), str(logs)]
         if not self.portal:
             # A session bus that starts no service by itself: no portal can come up on demand.
             bus_config = self.folder / "bus.conf"
             bus_config.write_text(NO_ACTIVATION_BUS)
             bus += [f"--config-file={bus_config}"]
             inside += ["--no-portal"]
-        self.session = subprocess.Popen(
-            self.as_user(["env"] + [f"{k}={v}" for k, v in environment.items()] + bus + ["--"] + inside),
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+        # What the session writes besides its answer (Python's own complaints among it) is
+        # kept with the logs.
+        with open(logs / "session.log", "wb") as session_log:
+            self.session = subprocess.Popen(
+                self.as_user(["env"] + [f"{k}={v}" for k, v in environment.items()] + bus + ["--"] + inside),
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=session_log, start_new_session=True,
+                cwd=self.folder)
         # Services the session bus starts write to the same output: take the JSON line.
         answer = {"error": "the session ended at once"}
         for raw in self.session.stdout:
@@ -245,7 +314,7 @@ class AccessAgent:
     """wayland/access_agent.py, run as the session's user: the program's widgets through AT-SPI."""
 
     def __init__(self, desktop):
-        self.process = desktop.popen(["/usr/bin/python3", HERE / "wayland" / "access_agent.py"],
+        self.process = desktop.popen(["/usr/bin/python3", desktop.share(ACCESS_AGENT)],
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self._answer()
 
@@ -269,20 +338,28 @@ class AccessAgent:
 
 class WaylandProgram:
     """The real program in a folder of its own, run as the session's user with Qt's Wayland
-    platform; its widgets are reached through AT-SPI."""
+    platform; its widgets are reached through AT-SPI. The built-in recogniser's module and
+    models sit beside it, where it looks first: the session's user may not reach the build
+    tree's."""
 
     def __init__(self, desktop, files=None, extra_env=None):
         self.desktop = desktop
         self.folder = desktop.folder / f"program-{time.monotonic_ns()}"
         self.folder.mkdir()
         self.binary = self.folder / "glyphwell"
-        shutil.copy2(BINARY, self.binary)
+        # Links to the desktop's one copy, which stays root's: the user owns only what the
+        # program may write (its folder, its files, its data).
+        for source in [BINARY, *(path for path in BINARY.parent.glob("*glyphwell_ppocr*") if path.is_file())]:
+            os.link(desktop.share(source), self.folder / source.name)
+        if (BINARY.parent / "models").is_dir():
+            os.symlink(desktop.share(BINARY.parent / "models"), self.folder / "models")
+        desktop.give(self.folder)
         for name, content in (files or {}).items():
             data = content.encode("utf-8") if isinstance(content, str) else content
             (self.folder / name).write_bytes(data)
+            desktop.give(self.folder / name)
         (self.folder / "data").mkdir()
-        for path in [self.folder, *self.folder.iterdir()]:
-            desktop.give(path)
+        desktop.give(self.folder / "data")
         self.extra_env = dict(extra_env or {})
         self.process = None
         self.agent = None
@@ -367,7 +444,7 @@ class VirtualInput:
         if not POINTER_CLIENT.is_file():
             raise RuntimeError("GLYPHWELL_VIRTUAL_INPUT does not name the virtual input client")
         width, height = desktop.layout_size()
-        self.process = desktop.popen([POINTER_CLIENT, width, height], stdin=subprocess.PIPE,
+        self.process = desktop.popen([desktop.share(POINTER_CLIENT), width, height], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         if self.process.stdout.readline().strip() != b"ready":
             raise RuntimeError("the virtual input client did not start: " +
