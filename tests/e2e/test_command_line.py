@@ -21,6 +21,9 @@ from ocr_service_client import OcrTestService
 
 
 class CommandLine(unittest.TestCase):
+    # For CTest (list_cases.py): the built-in recogniser keeps several cores busy.
+    CTEST_PROPERTIES = {"PROCESSORS": 4}
+
     def setUp(self):
         self.folder = Path(tempfile.mkdtemp(prefix="glyphwell-cli-"))
         self.addCleanup(shutil.rmtree, self.folder, True)

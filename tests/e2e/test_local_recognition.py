@@ -38,6 +38,9 @@ def capture_text(session):
 
 
 class LocalRecognition(unittest.TestCase):
+    # For CTest (list_cases.py): the built-in recogniser keeps several cores busy.
+    CTEST_PROPERTIES = {"PROCESSORS": 4}
+
     def test_without_keys_the_capture_is_read_here_and_nothing_is_sent(self):
         session = text_on_the_desktop(self, files={})
         capture_text(session)

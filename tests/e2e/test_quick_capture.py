@@ -61,6 +61,10 @@ class QuickSession(Session):
 
 
 class HandedOver(unittest.TestCase):
+    # For CTest (list_cases.py): the built-in recogniser keeps several cores busy; it reads twice
+    # besides its other cases.
+    CTEST_PROPERTIES = {"PROCESSORS": 4, "TIMEOUT": 600}
+
     def test_the_running_instance_captures_recognises_copies_and_notifies_through_the_service(self):
         session = QuickSession(self, files={"Config.ini": CONFIG})
         session.service.queue_reply(TOKEN_PATH, body=token_body())

@@ -73,6 +73,9 @@ def installed_command(test, folder, *arguments):
 
 
 class SettingsPlace(unittest.TestCase):
+    # For CTest (list_cases.py): the installed program reads with the built-in recogniser.
+    CTEST_PROPERTIES = {"PROCESSORS": 2}
+
     @classmethod
     def setUpClass(cls):
         cls.namespace_problem = namespace_problem()

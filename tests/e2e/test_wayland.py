@@ -33,6 +33,11 @@ NO_PORTAL = ("桌面拒绝了截图请求：没有桌面门户 (xdg-desktop-port
 
 
 class WaylandCapture(unittest.TestCase):
+    # For CTest (list_cases.py): a compositor rendering in software, PipeWire and the portal;
+    # and xdg-desktop-portal-wlr writes every shot to the one path /tmp/out.png, which one
+    # case here replaces by a folder: no other test of that portal may run meanwhile.
+    CTEST_PROPERTIES = {"PROCESSORS": 2, "RESOURCE_LOCK": ["wlr_portal_shot"]}
+
     @classmethod
     def setUpClass(cls):
         if PORTAL_SHOT.exists() and PORTAL_SHOT.stat().st_uid != session_user()[0]:
