@@ -7,7 +7,7 @@ from pathlib import Path
 
 from PIL import Image, ImageChops
 
-from harness import Accessibility, Clipboard, Program, XvfbDisplay, stays_true, wait_until
+from harness import Accessibility, Clipboard, Program, XvfbDisplay, wait_until
 
 # Two colours that nothing else on the window uses, side by side: the preview must show
 # exactly this block, at the picture's own size.
@@ -81,8 +81,7 @@ class Paste(unittest.TestCase):
         first = self.paste_and_wait_for_picture()
         self.assert_whole_picture(first)
 
-        self.access.press("粘贴图片")
-        stays_true(lambda: self.access.dialogs() == [], 1.0, what="no message box")
+        self.access.press_handled("粘贴图片")  # the paste has run, or its message box is open
         self.assertEqual(self.access.dialogs(), [])
         self.assertEqual(self.shown_picture(), first)
 
