@@ -242,11 +242,12 @@ class CommandLine(unittest.TestCase):
         self.assertEqual((result.returncode, result.stdout), (0, b"fresh\n"), result.stderr)
 
     def test_a_token_reply_trickled_byte_by_byte_ends_at_its_deadline(self):
-        # One byte every 10 s never trips the 15 s read time-out; the 30 s deadline of the
-        # whole token request ends it, and nothing else is sent.
+        # One byte every 2 s (a margin that holds on any machine) never trips the 15 s read
+        # time-out, and the whole reply would take minutes; the 30 s deadline of the whole
+        # token request ends it, and nothing else is sent.
         (self.folder / "Config.ini").write_text(CONFIG, encoding="utf-8")
         self.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}',
-                                 trickle_bytes=1, trickle_ms=10000)
+                                 trickle_bytes=1, trickle_ms=2000)
         result = self.run_program("--recognize", str(self.folder / "text.png"))
         self.assertEqual((result.returncode, result.stdout), (1, b""))
         self.assertIn("获取token出错,请联系客服", result.stderr.decode("utf-8"))
