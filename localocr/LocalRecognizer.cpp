@@ -8,6 +8,7 @@
 #include "localocr/LocalOcrModule.h"
 #include "localocr/RecognisedLines.h"
 #include "localocr/RecognitionLimits.h"
+#include "localocr/RecognitionTimeLimit.h"
 
 namespace glyphwell {
 namespace {
@@ -42,6 +43,7 @@ std::vector<std::string> LocalRecognizer::Recognise(const PreviewBitmap& picture
     if (picture.width > MaxRecognitionSide || picture.height > MaxRecognitionSide) {
         throw Error(PictureTooLongMessage(picture.width, picture.height, MaxRecognitionSide));
     }
+    const std::chrono::milliseconds timeLimit = RecognitionTimeLimitFromEnvironment();
     const EngineInput input = PrepareEngineInput(picture);
     if (!input.hasText) {
         return {};
@@ -54,7 +56,7 @@ std::vector<std::string> LocalRecognizer::Recognise(const PreviewBitmap& picture
                                       input.bytesPerPixel,
                                       input.dataFolder.c_str(),
                                       "",
-                                      static_cast<std::int32_t>(LocalRecognitionDeadline.count())};
+                                      static_cast<std::int32_t>(timeLimit.count())};
     SinkResult result;
     if (engine(&request, &Collect, &result) != GlyphwellOcrRecognised) {
         throw Error(result.text);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -8,9 +7,6 @@
 #include "localocr/LocalOcrAbi.h"
 
 namespace glyphwell {
-
-// A recognition that runs longer than this ends with LocalEngineTimeoutMessage.
-inline constexpr std::chrono::milliseconds LocalRecognitionDeadline{60'000};
 
 // The engine the program uses: the engine module, opened at the first call and kept for
 // the life of the process. Safe from any thread; throws Error when it cannot be opened (and
@@ -26,7 +22,8 @@ public:
     // The recognised text lines in reading order, spaces between CJK characters removed.
     // A picture without anything that could be text (empty, blank, fully transparent)
     // gives no lines. Throws Error with the user's message when the picture is too large,
-    // the engine's data is missing, or the engine cannot be opened or fails.
+    // the engine's data is missing, or the engine cannot be opened or fails; a recognition
+    // ends at the time limit (RecognitionTimeLimit.h).
     std::vector<std::string> Recognise(const PreviewBitmap& picture) const;
 
 private:

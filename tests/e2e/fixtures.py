@@ -74,6 +74,30 @@ def pattern_block(left, top, width, height):
     return [pattern_color(left + x, top + y) for y in range(height) for x in range(width)]
 
 
+def find_pattern_block(shot, left, top, width, height, within=None, skip=None):
+    """Where the pattern's rectangle (left, top, width, height) shows in the RGB screenshot,
+    exactly: the first (x, y), row by row, with the block lying inside `within` ((x, y,
+    width, height), the whole shot by default), other than `skip`; None when it shows
+    nowhere. Byte searches, not a loop over pixels: a screenshot is read in milliseconds
+    even on a loaded machine, so a wait for the preview is not spent in the search."""
+    x0, y0, w0, h0 = within or (0, 0, shot.width, shot.height)
+    right, bottom = min(x0 + w0, shot.width), min(y0 + h0, shot.height)
+    data, stride = shot.tobytes(), 3 * shot.width
+    rows = [bytes(channel for color in pattern_block(left, top + row, width, 1) for channel in color)
+            for row in range(height)]
+    for y in range(y0, bottom - height + 1):
+        line = data[y * stride + 3 * x0:y * stride + 3 * right]
+        at = line.find(rows[0])
+        while at != -1:
+            x = x0 + at // 3
+            if at % 3 == 0 and (x, y) != skip and all(
+                    data[(y + row) * stride + 3 * x:(y + row) * stride + 3 * (x + width)] == rows[row]
+                    for row in range(1, height)):
+                return x, y
+            at = line.find(rows[0], at + 1)
+    return None
+
+
 def veiled(color):
     """A colour seen through the capture overlay's black veil of 150/255."""
     return tuple((channel * 105 + 127) // 255 for channel in color)

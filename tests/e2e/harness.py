@@ -47,18 +47,6 @@ def end_helper(process, patience=5):
             process.wait()
 
 
-def stays_true(predicate, period, interval=0.05, what="condition"):
-    """For "nothing else happens" checks: the predicate holds at every poll for the whole
-    period, and the first poll where it does not fails at once."""
-    deadline = time.monotonic() + period
-    while True:
-        if not predicate():
-            raise AssertionError(f"no longer true: {what}")
-        if time.monotonic() >= deadline:
-            return
-        time.sleep(interval)
-
-
 class XvfbDisplay:
     """A private X server. `screens` is a list of (width, height); two or more make a
     Xinerama layout with the screens side by side, left to right."""
@@ -113,15 +101,25 @@ class XvfbDisplay:
     def xdotool(self, *arguments, check=True):
         return self.run("xdotool", *map(str, arguments), check=check).decode().strip()
 
+    def pointer(self):
+        """Where the pointer is: (x, y)."""
+        values = dict(line.split("=", 1) for line in self.xdotool("getmouselocation", "--shell").split())
+        return int(values["X"]), int(values["Y"])
+
+    def move_pointer(self, x, y):
+        """Moves the pointer there and returns once it is there (xdotool's --sync), unless it
+        is there already: then --sync would wait for a motion that never comes."""
+        if self.pointer() != (x, y):
+            self.xdotool("mousemove", "--sync", x, y)
+
     def drag(self, start, end, steps=6, while_held=None):
         """Drags with the left button from start to end in `steps` moves; while_held is
         called before the release."""
-        # --sync: each move returns once the pointer is there.
-        self.xdotool("mousemove", "--sync", *start)
+        self.move_pointer(*start)
         self.xdotool("mousedown", 1)
         for step in range(1, steps + 1):
-            self.xdotool("mousemove", "--sync", start[0] + (end[0] - start[0]) * step // steps,
-                         start[1] + (end[1] - start[1]) * step // steps)
+            self.move_pointer(start[0] + (end[0] - start[0]) * step // steps,
+                              start[1] + (end[1] - start[1]) * step // steps)
         if while_held:
             while_held()
         self.xdotool("mouseup", 1)
@@ -462,10 +460,31 @@ class Accessibility:
 
         return wait_until(first, timeout, what=f"{role} {name!r}")
 
+    def round_trip(self):
+        """A call that the program's window thread answers (its attributes, which the bus
+        never caches), after whatever this bus connection asked of it before (a press):
+        once it returns, the program has handled those requests, and a message box they
+        opened is open."""
+        self.application().getAttributes()
+
     def press(self, button_name, timeout=10):
         """Presses a push button by its text (its first action, as a click)."""
         button = self.find("push button", button_name, timeout)
         button.queryAction().doAction(0)
+        return button
+
+    def press_handled(self, button_name, timeout=10):
+        """Presses a push button and returns once the program has run its click: Qt's press
+        action holds the button down and clicks it a moment later, from the window thread,
+        so the button's state read afresh (not the bus's cached copy) shows it down until
+        the click's handler has run, or has opened a message box or a wait of its own."""
+        button = self.press(button_name, timeout)
+
+        def released():
+            button.clear_cache()
+            return not button.getState().contains(self.pyatspi.STATE_PRESSED)
+
+        wait_until(released, timeout, what=f"the click of {button_name!r}")
 
     def text(self, node):
         text = node.queryText()

@@ -10,15 +10,11 @@ from pathlib import Path
 
 from PIL import Image
 
-from fixtures import Session, make_pattern, pattern_block, pattern_color, veiled
+from fixtures import Session, find_pattern_block, make_pattern, pattern_color, veiled
 from harness import wait_until
 
 SCREEN = (800, 600)
 BUTTON = "区域截图"
-
-
-def block_at(screenshot, left, top, width, height):
-    return [screenshot.getpixel((left + x, top + y)) for y in range(height) for x in range(width)]
 
 
 class CaptureSession(Session):
@@ -71,14 +67,7 @@ class CaptureSession(Session):
 
     def search_preview(self, left, top, width, height):
         shot = self.screenshot()
-        x0, y0, w0, h0 = self.main_geometry
-        wanted = pattern_color(left, top)
-        expected = pattern_block(left, top, width, height)
-        for y in range(y0, min(y0 + h0, shot.height) - height + 1):
-            for x in range(x0, min(x0 + w0, shot.width) - width + 1):
-                if shot.getpixel((x, y)) == wanted and block_at(shot, x, y, width, height) == expected:
-                    return shot, (x, y)
-        return shot, None
+        return shot, find_pattern_block(shot, left, top, width, height, within=self.main_geometry)
 
 
 class RegionCapture(unittest.TestCase):

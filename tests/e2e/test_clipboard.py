@@ -8,7 +8,7 @@ from pathlib import Path
 from PIL import Image
 
 from fixtures import PICTURE_SIZE, make_picture, picture_on_screen
-from harness import Accessibility, Clipboard, Program, XvfbDisplay, stays_true, wait_until
+from harness import Accessibility, Clipboard, Program, XvfbDisplay, wait_until
 
 NO_PICTURE = "剪贴板中没有图片!"
 
@@ -54,8 +54,7 @@ class Paste(unittest.TestCase):
         first = self.paste_and_wait_for_picture()
         self.assert_whole_picture(first)
 
-        self.access.press("粘贴图片")
-        stays_true(lambda: self.access.dialogs() == [], 1.0, what="no message box")
+        self.access.press_handled("粘贴图片")  # the paste has run, or its message box is open
         self.assertEqual(self.access.dialogs(), [])
         self.assertEqual(self.shown_picture(), first)
 

@@ -15,12 +15,15 @@ from pathlib import Path
 from PIL import Image
 
 from fixtures import (CAPTURE_LINES, CONFIG, GENERAL, HANDWRITING, TOKEN, TOKEN_PATH, accuracy,
-                      project_version, render, token_body)
+                      dense_page, project_version, render, token_body)
 from harness import BINARY
 from ocr_service_client import OcrTestService
 
 
 class CommandLine(unittest.TestCase):
+    # For CTest (list_cases.py): the built-in recogniser keeps several cores busy.
+    CTEST_PROPERTIES = {"PROCESSORS": 4}
+
     def setUp(self):
         self.folder = Path(tempfile.mkdtemp(prefix="glyphwell-cli-"))
         self.addCleanup(shutil.rmtree, self.folder, True)
@@ -239,11 +242,12 @@ class CommandLine(unittest.TestCase):
         self.assertEqual((result.returncode, result.stdout), (0, b"fresh\n"), result.stderr)
 
     def test_a_token_reply_trickled_byte_by_byte_ends_at_its_deadline(self):
-        # One byte every 10 s never trips the 15 s read time-out; the 30 s deadline of the
-        # whole token request ends it, and nothing else is sent.
+        # One byte every 2 s (a margin that holds on any machine) never trips the 15 s read
+        # time-out, and the whole reply would take minutes; the 30 s deadline of the whole
+        # token request ends it, and nothing else is sent.
         (self.folder / "Config.ini").write_text(CONFIG, encoding="utf-8")
         self.service.queue_reply(TOKEN_PATH, body=f'{{"access_token":"{TOKEN}"}}',
-                                 trickle_bytes=1, trickle_ms=10000)
+                                 trickle_bytes=1, trickle_ms=2000)
         result = self.run_program("--recognize", str(self.folder / "text.png"))
         self.assertEqual((result.returncode, result.stdout), (1, b""))
         self.assertIn("获取token出错,请联系客服", result.stderr.decode("utf-8"))
@@ -271,6 +275,20 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(result.stdout, b"")
                 self.assertIn(message, result.stderr.decode("utf-8"))
+        self.assertEqual(self.service.requests(), [])
+
+    def test_the_time_limit_setting_ends_a_dense_page_and_a_bad_value_is_named(self):
+        dense_page(1500).save(self.folder / "dense.png")  # many seconds of work on any machine
+        limit = "GLYPHWELL_LOCAL_TIME_LIMIT_MS"
+        result = self.run_program("--recognize", str(self.folder / "dense.png"), env={limit: "1000"})
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertIn("本地识别超时，请截取较小的区域再试。", result.stderr.decode("utf-8"))
+        for value in ("0", "1.5", "2s", "3600001"):
+            with self.subTest(value=value):
+                result = self.run_program("--recognize", str(self.folder / "text.png"), env={limit: value})
+                self.assertEqual((result.returncode, result.stdout), (1, b""))
+                self.assertIn(f'{limit} is not a number of milliseconds from 1 to 3600000: "{value}"',
+                              result.stderr.decode("utf-8"))
         self.assertEqual(self.service.requests(), [])
 
     def test_damaged_models_beside_the_program_name_the_command_that_brings_them(self):

@@ -88,18 +88,19 @@ class HostileReplies(unittest.TestCase):
 
 class CloseDuringARequest(unittest.TestCase):
     def close_and_restart(self, session):
+        """Closes the window while the service holds the reply back for minutes: the program
+        ends cleanly long before the reply could have come (the wait's bound is a tenth of
+        the reply's time, which holds on any machine), so it gave the request up."""
         window = session.window
         close_window(session.display, window)
-        start = time.monotonic()
-        session.program.process.wait(timeout=10)
-        self.assertLess(time.monotonic() - start, 2)
+        session.program.process.wait(timeout=30)
         self.assertEqual(session.program.process.returncode, 0)
         session.program.start()
         self.assertTrue(session.program.main_window())
 
     def test_closing_while_the_token_is_fetched_ends_the_program(self):
         session = Session(self)
-        session.service.queue_reply(TOKEN_PATH, delay_ms=60000,
+        session.service.queue_reply(TOKEN_PATH, delay_ms=300_000,
                                     body=token_body())
         session.start()
         session.recognise()  # no token: the token request runs first

@@ -14,7 +14,7 @@ from pathlib import Path
 
 from fixtures import (CAPTURE_LINES, CONFIG, GENERAL, HANDWRITING, TOKEN_PATH, Session, accuracy, render,
                       token_body)
-from harness import NotificationServer, minimise_window, stays_true, wait_until
+from harness import NotificationServer, minimise_window, wait_until
 
 SCREEN = (800, 600)
 TEXT_AREA = ((6, 6), (640, 130))  # round the four lines of the desktop's text
@@ -61,6 +61,10 @@ class QuickSession(Session):
 
 
 class HandedOver(unittest.TestCase):
+    # For CTest (list_cases.py): the built-in recogniser keeps several cores busy; it reads twice
+    # besides its other cases.
+    CTEST_PROPERTIES = {"PROCESSORS": 4, "TIMEOUT": 600}
+
     def test_the_running_instance_captures_recognises_copies_and_notifies_through_the_service(self):
         session = QuickSession(self, files={"Config.ini": CONFIG})
         session.service.queue_reply(TOKEN_PATH, body=token_body())
@@ -126,10 +130,19 @@ class HandedOver(unittest.TestCase):
             session.wait_until_back()
             self.assertEqual(session.clipboard.read(), BEFORE)
         self.assertEqual(session.access.dialogs(), [])
-        # Nothing that would follow a capture comes, nor the dropped request's overlay.
-        stays_true(lambda: not session.notices.notifications() and not session.requests() and
-                   not session.program.windows("^LayeredWindow$"), 1.0,
-                   what="no notification, no request and no overlay")
+        # Nothing that would follow a capture comes, nor the dropped request's overlay: the
+        # window thread takes requests in turn, so a later request's overlay comes only
+        # after all that, and alone.
+        session.hand_over()
+        session.overlay()
+        session.wait_for_veil()
+        self.assertEqual(len(session.program.windows("^LayeredWindow$")), 1)
+        session.display.xdotool("key", "Escape")
+        session.wait_until_back()
+        self.assertEqual(session.program.windows("^LayeredWindow$"), [])
+        self.assertEqual(session.access.dialogs(), [])
+        self.assertEqual((session.notices.notifications(), session.requests()), ([], []))
+        self.assertEqual(session.clipboard.read(), BEFORE)
 
     def test_a_failed_recognition_is_told_in_the_notification_and_the_clipboard_keeps_its_text(self):
         session = QuickSession(self, files={"Config.ini": CONFIG})
@@ -243,14 +256,17 @@ class HandedOver(unittest.TestCase):
              "    answer = b''\n"
              "print(repr(answer))\n", str(sockets[0])],
             capture_output=True, timeout=20)
+        # Closed unanswered: the request was not taken, so no capture was asked of the window.
         self.assertEqual((nobody.returncode, nobody.stdout.strip()), (0, b"b''"), nobody.stderr)
-        stays_true(lambda: not session.program.windows("^LayeredWindow$"), 1.5, what="no overlay")
-        # The user's own request goes through, once the folder is private again.
+        # The user's own request goes through, once the folder is private again; the window
+        # takes requests in turn, so its overlay is the only one.
         os.chmod(runtime, 0o700)
         session.hand_over()
         session.overlay()
+        self.assertEqual(len(session.program.windows("^LayeredWindow$")), 1)
         session.display.xdotool("key", "Escape")
         session.wait_until_back()
+        self.assertEqual(session.program.windows("^LayeredWindow$"), [])
 
 
 if __name__ == "__main__":

@@ -152,6 +152,8 @@ class ProgramCopies(unittest.TestCase):
 
 
 class SettingsPlace(ProgramCopies):
+    # For CTest (list_cases.py): the installed program reads with the built-in recogniser.
+    CTEST_PROPERTIES = {"PROCESSORS": 2}
     # -- beside the program ----------------------------------------------------------------
 
     def test_beside_an_unpacked_copy_keys_piped_in_are_saved_and_used(self):

@@ -13,7 +13,7 @@ import unittest
 from pathlib import Path
 
 from fixtures import CAPTURE_LINES, Session, accuracy, make_pattern, render
-from harness import Program, close_window, end_helper, stays_true, wait_until
+from harness import Program, close_window, end_helper, wait_until
 
 HERE = Path(__file__).resolve().parent
 DEFAULT_KEYS = "ctrl+alt+shift+t"  # the default shortcut, as xdotool names it
@@ -47,6 +47,10 @@ class LineReader:
     def wait_for_line(self, what, timeout=15):
         return wait_until(lambda: next((line for line in self.lines if line), None), timeout,
                           what=what)
+
+    def wait_for(self, line, what, timeout=15):
+        """Until the helper has printed this line."""
+        wait_until(lambda: line in self.lines, timeout, what=what)
 
     def stop(self):
         end_helper(self.process)
@@ -147,10 +151,6 @@ class ShortcutSession(Session):
         wait_until(lambda: not self.program.windows("^LayeredWindow$"), 20,
                    what="the overlay to close")
 
-    def no_overlay_for(self, period):
-        stays_true(lambda: not self.program.windows("^LayeredWindow$"), period,
-                   what="no capture overlay")
-
 
 class BackgroundTray(unittest.TestCase):
     def test_background_shows_the_tray_item_and_no_window_until_asked(self):
@@ -158,7 +158,9 @@ class BackgroundTray(unittest.TestCase):
         session = ShortcutSession(self, {"Config.ini": config()})
         item = session.start_in_background(tray)
         self.assertEqual([label for _, label in tray.menu(item)[1]], MENU)
-        stays_true(lambda: not session.main_windows(), 1.0, what="no window")
+        # The window thread answers once start-up is over: no window was shown by then.
+        session.access.round_trip()
+        self.assertEqual(session.main_windows(), [])
         self.assertEqual(tray.items(), [item])
 
         tray.click(item, "显示窗口")
@@ -166,7 +168,8 @@ class BackgroundTray(unittest.TestCase):
         # Closing the window puts it back in the tray; the program goes on.
         close_window(session.display, window)
         wait_until(lambda: not session.main_windows(), 10, what="the window to go")
-        stays_true(lambda: session.program.process.poll() is None, 0.5, what="still running")
+        session.access.round_trip()  # the close has been handled, and the program answers
+        self.assertIsNone(session.program.process.poll())
         tray.click(item, "显示窗口")
         session.program.main_window()  # Qt gives the window shown again a new X window
 
@@ -182,7 +185,8 @@ class BackgroundTray(unittest.TestCase):
             session.wait_for_overlay()
             session.cancel_overlay()
             # The window stays in the tray after the capture, as it was before it.
-            stays_true(lambda: not session.main_windows(), 0.5, what="no window")
+            session.access.round_trip()  # the capture's end has been handled
+            self.assertEqual(session.main_windows(), [])
         self.assertIsNone(session.program.process.poll())
 
     def test_one_key_and_one_drag_put_the_text_on_the_clipboard_from_the_tray(self):
@@ -226,7 +230,9 @@ class ShortcutSetting(unittest.TestCase):
         wait_until(lambda: session.status() == TAKEN, 15, what="the status line's message")
         self.assertEqual(session.access.dialogs(), [])
         session.press_shortcut()  # the other client's, not ours
-        session.no_overlay_for(1.0)
+        grabber.wait_for("pressed", "the key press at the other client")
+        session.access.round_trip()
+        self.assertEqual(session.program.windows("^LayeredWindow$"), [])
         self.assertEqual(session.status(), TAKEN)
         self.assertIsNone(session.program.process.poll())
         # The program goes on: its capture button still works.

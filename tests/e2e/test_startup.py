@@ -4,19 +4,32 @@ import os
 import stat
 import subprocess
 import unittest
+from pathlib import Path
 
-from harness import Accessibility, Program, XvfbDisplay, stays_true, wait_until
+from harness import Accessibility, Program, XvfbDisplay, wait_until
+
+
+def running_with(path):
+    """Whether a process runs with this path among its arguments (a script it runs)."""
+    for process in Path("/proc").iterdir():
+        try:
+            if str(path).encode() in (process / "cmdline").read_bytes().split(b"\0"):
+                return True
+        except OSError:  # not a process, or one that just ended
+            continue
+    return False
 
 
 class SingleInstance(unittest.TestCase):
     def test_second_start_exits_at_once_and_leaves_the_first_alone(self):
         with XvfbDisplay() as display, Program(display) as program:
+            access = Accessibility(program)
             program.start()
             first = program.main_window()
             before = program.geometry(first)
             self.assertEqual(program.start_second(timeout=10), 0)
-            stays_true(lambda: program.windows("^Glyphwell") == [first], 0.5,
-                        what="the first instance's window is the only one")
+            # The second has ended; the first answers after whatever reached it meanwhile.
+            access.round_trip()
             self.assertEqual(program.windows("^Glyphwell"), [first])
             self.assertEqual(program.geometry(first), before)
             self.assertIsNone(program.process.poll())
@@ -152,7 +165,8 @@ class StartUpErrors(unittest.TestCase):
             self.assertEqual(program.title(window), "Glyphwell1.04.20191101")
             # The box is gone from the accessibility tree once the bus has heard it closed.
             wait_until(lambda: access.dialogs() == [], 10, what="the message box to close")
-            stays_true(lambda: access.dialogs() == [], 0.5, what="no second message box")
+            # The window thread answers once start-up is over, or from a second box's loop.
+            access.round_trip()
             self.assertEqual(access.dialogs(), [])
             self.assertEqual((program.folder / "set.dat").read_bytes(), b"token=abc\r\ntime=soon\r\n")
 
@@ -182,10 +196,11 @@ class MainWindow(unittest.TestCase):
             access = Accessibility(program)
             program.start()
             window = program.main_window()
-            access.press("软件更新")
+            access.press_handled("软件更新")
+            # Every browser the click started has been started (Qt's start waits for the
+            # program to run); once none of them runs any more, each has written its line.
             wait_until(record.exists, 10, interval=0.1, what="the browser to be started")
-            stays_true(lambda: len(record.read_text().splitlines()) == 1, 0.5,
-                        what="the browser started once")
+            wait_until(lambda: not running_with(opener), 10, what="the browser to end")
             self.assertEqual(record.read_text().splitlines(),
                              ["https://glyphwell.example.com/update?v=Quillon1.04.20191101"])
             self.assertEqual(program.windows("^Glyphwell"), [window])  # no message box
@@ -196,10 +211,9 @@ class MainWindow(unittest.TestCase):
             access = Accessibility(program)
             program.start()
             window = program.main_window()
-            access.press("软件更新")
-            stays_true(lambda: program.windows("^Glyphwell") == [window]
-                        and program.process.poll() is None, 1.0,
-                        what="no message box and the program still running")
+            access.press_handled("软件更新")
+            access.round_trip()
+            self.assertEqual(access.dialogs(), [])
             self.assertEqual(program.windows("^Glyphwell"), [window])
             self.assertIsNone(program.process.poll())
 

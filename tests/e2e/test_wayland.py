@@ -16,8 +16,8 @@ from pathlib import Path
 
 from PIL import Image
 
-from fixtures import (CONFIG, GENERAL, TOKEN_PATH, VEIL_PROBE, make_pattern, pattern_block, pattern_color,
-                      token_body, veiled)
+from fixtures import (CONFIG, GENERAL, TOKEN_PATH, VEIL_PROBE, find_pattern_block, make_pattern, pattern_block,
+                      pattern_color, token_body, veiled)
 from harness import NotificationServer, wait_until
 from ocr_service_client import OcrTestService
 from wayland_desktop import PORTAL_SHOT, WaylandDesktop, WaylandProgram, session_user
@@ -33,6 +33,11 @@ NO_PORTAL = ("桌面拒绝了截图请求：没有桌面门户 (xdg-desktop-port
 
 
 class WaylandCapture(unittest.TestCase):
+    # For CTest (list_cases.py): a compositor rendering in software, PipeWire and the portal;
+    # and xdg-desktop-portal-wlr writes every shot to the one path /tmp/out.png, which one
+    # case here replaces by a folder: no other test of that portal may run meanwhile.
+    CTEST_PROPERTIES = {"PROCESSORS": 2, "RESOURCE_LOCK": ["wlr_portal_shot"]}
+
     @classmethod
     def setUpClass(cls):
         if PORTAL_SHOT.exists() and PORTAL_SHOT.stat().st_uid != session_user()[0]:
@@ -92,21 +97,12 @@ class WaylandCapture(unittest.TestCase):
     def find_preview(self, left, top, width, height):
         """Where the picture of the pattern's rectangle is shown on the screen, exactly that
         size; waits up to 20 s for the window to paint it."""
-        wanted = pattern_color(left, top)
-        expected = pattern_block(left, top, width, height)
-
         def search():
             shot = self.screenshot()
-            pixels = shot.load()
-            for y in range(shot.height - height + 1):
-                for x in range(shot.width - width + 1):
-                    # At its own place the rectangle is the desktop itself, seen in the
-                    # moment between the overlay going and the window being drawn.
-                    if pixels[x, y] != wanted or (x, y) == (left, top):
-                        continue
-                    if [pixels[x + i, y + j] for j in range(height) for i in range(width)] == expected:
-                        return shot, x, y
-            return None
+            # At its own place the rectangle is the desktop itself, seen in the moment
+            # between the overlay going and the window being drawn.
+            place = find_pattern_block(shot, left, top, width, height, skip=(left, top))
+            return (shot, *place) if place else None
 
         try:
             shot, x, y = wait_until(search, 20, interval=0.2, what="the preview")

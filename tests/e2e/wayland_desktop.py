@@ -50,9 +50,12 @@ def session_user():
     try:
         entry = pwd.getpwnam(TEST_USER)
     except KeyError:
-        subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent",
-                        "--shell", "/usr/sbin/nologin", TEST_USER], check=True, capture_output=True)
-        entry = pwd.getpwnam(TEST_USER)
+        made = subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent",
+                               "--shell", "/usr/sbin/nologin", TEST_USER], capture_output=True, check=False)
+        try:  # another test, started at the same time, may have made it first
+            entry = pwd.getpwnam(TEST_USER)
+        except KeyError:
+            raise RuntimeError(f"cannot make the user {TEST_USER}: {made.stderr.decode(errors='replace')}")
     return entry.pw_uid, entry.pw_gid
 
 

@@ -4,13 +4,21 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "common/Utf8Text.h"
 #include "imaging/PictureFile.h"
 #include "tests/support/ChildProcess.h"
 
+// The folder where the build rendered what a test target reads; none for the others.
+#ifndef GLYPHWELL_TEST_CORPUS_BUILT
+#define GLYPHWELL_TEST_CORPUS_BUILT ""
+#endif
+
 namespace glyphwell::testing {
 namespace {
+
+constexpr std::string_view RenderedByTheBuild = GLYPHWELL_TEST_CORPUS_BUILT;
 
 std::vector<std::string> ReadLines(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -50,15 +58,21 @@ std::u32string CodePointsWithoutSpaces(const std::vector<std::string>& lines) {
     return codes;
 }
 
-// The folder holding what make_corpus.py renders for `what` (the whole corpus when null):
-// `folder`, rendered now. A test under Wine cannot learn whether a Python program it started
+// The folder holding what make_corpus.py renders for `what` (the whole corpus when null),
+// `file` among it: `folder`, rendered now, unless the build rendered it already
+// (GLYPHWELL_TEST_CORPUS_BUILT: every case runs in a process of its own, and rendering takes
+// a second or more). A test under Wine cannot learn whether a Python program it started
 // succeeded: GLYPHWELL_TEST_CORPUS then names the folder where the Linux side rendered all
 // of it beforehand (tools/windows/test.sh).
-std::filesystem::path Rendered(const std::filesystem::path& folder, const char* what,
-                               int size = 0) {
+std::filesystem::path Rendered(const std::filesystem::path& folder, const char* what, int size = 0,
+                               std::string_view file = "") {
     if (const char* written = std::getenv("GLYPHWELL_TEST_CORPUS");
         written != nullptr && *written != '\0') {
         return written;
+    }
+    if (const std::filesystem::path built = RenderedByTheBuild;
+        !built.empty() && !file.empty() && std::filesystem::is_regular_file(built / file)) {
+        return built;
     }
     std::vector<std::string> command{
         GLYPHWELL_PYTHON, GLYPHWELL_SOURCE_DIR "/tests/localocr/make_corpus.py", folder.string()};
@@ -93,16 +107,17 @@ std::vector<CorpusPicture> RenderCorpus(const std::filesystem::path& folder) {
 }
 
 CorpusPicture RenderCapture(const std::filesystem::path& folder) {
-    return Read(Rendered(folder, "capture") / "capture.png");
+    return Read(Rendered(folder, "capture", 0, "capture.png") / "capture.png");
 }
 
 PreviewBitmap RenderDensePage(const std::filesystem::path& folder, int side) {
     const std::string file = "dense-" + std::to_string(side) + ".png";
-    return LoadPictureFile(Rendered(folder, "dense", side) / file, PictureKind::Png);
+    return LoadPictureFile(Rendered(folder, "dense", side, file) / file, PictureKind::Png);
 }
 
 CorpusPicture RenderLongLine(const std::filesystem::path& folder, int width) {
-    return Read(Rendered(folder, "long", width) / ("long-" + std::to_string(width) + ".png"));
+    const std::string file = "long-" + std::to_string(width) + ".png";
+    return Read(Rendered(folder, "long", width, file) / file);
 }
 
 double CharacterAccuracy(const std::vector<std::string>& recognised,

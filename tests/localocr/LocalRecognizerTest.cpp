@@ -244,12 +244,13 @@ TEST_F(LocalRecognition, TheDeadlineEndsARecognitionWithTheTimeoutMessage) {
 }
 
 TEST_F(LocalRecognition, ADensePageEndsAtTheDeadlineAndTheEngineReadsTheNextPicture) {
-    // Hundreds of lines take far longer than this deadline: the recognition ends with the
-    // time-out message (while the lines are read, unless the machine is slow enough to pass
-    // it during the detection), both recogniser threads stop, and the engine goes on.
+    // Hundreds of lines take seconds even on many idle cores, far longer than this 1 s
+    // deadline: the recognition ends with the time-out message (while the lines are read,
+    // unless the machine is slow enough to pass it during the detection), the recogniser
+    // threads stop, and the engine goes on.
     const glyphwell::testing::TemporaryFolder folder;
     const ColourPicture dense = ToColourOnWhite(testing::RenderDensePage(folder.Path(), 1500));
-    const auto [status, text] = Call(dense.pixels, dense.width, dense.height, 3, models_, 5000);
+    const auto [status, text] = Call(dense.pixels, dense.width, dense.height, 3, models_, 1000);
     EXPECT_EQ(status, GlyphwellOcrFailed);
     EXPECT_EQ(text, LocalEngineTimeoutMessage);
     EXPECT_GE(CharacterAccuracy(linked_.Recognise(capture_->picture), capture_->lines), 0.98);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace glyphwell::testing {
@@ -14,5 +16,27 @@ void UnsetVariable(const std::string& name);
 // on Windows, where std::filesystem::permissions only sets the read-only attribute, which
 // stops neither reading a file nor writing into a folder.
 bool PermissionsAreIgnored();
+
+// Sets (or, given nullptr, unsets) a variable for one test, and puts the old value back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        Put(name, value);
+    }
+    ~ScopedVariable() { Put(name_, old_ ? old_->c_str() : nullptr); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    static void Put(const char* name, const char* value) {
+        value ? SetVariable(name, value) : UnsetVariable(name);
+    }
+
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 }  // namespace glyphwell::testing

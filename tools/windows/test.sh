@@ -69,7 +69,7 @@ ctest --test-dir "$build" -j2 --output-on-failure --timeout 300 || failed=1
 
 say "Widget tests under Wine on Qt's windows platform"
 QT_QPA_PLATFORM=windows ctest --test-dir "$build" -j2 --output-on-failure --timeout 300 \
-    -L widgets || failed=1
+    -L "^widget$" || failed=1
 
 say "End to end under Wine: glyphwell.exe, a region capture and a recognition"
 (cd "$root/tests/windows" && /usr/bin/python3 -m unittest -v test_wine_end_to_end) || failed=1

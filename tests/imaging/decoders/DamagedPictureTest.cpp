@@ -116,7 +116,10 @@ TEST(PictureFile, UnreadableFileGivesTheSystemReason) {
     if (testing::PermissionsAreIgnored()) {
         GTEST_SKIP() << "root reads every file, and so does everyone on Windows";
     }
-    const std::filesystem::path locked = test::PicturePath("rgb8.png");
+    // A copy: the pictures are shared by every case, in processes that may run at once.
+    const testing::TemporaryFolder temp;
+    const std::filesystem::path locked = temp / "rgb8.png";
+    std::filesystem::copy_file(test::PicturePath("rgb8.png"), locked);
     std::filesystem::permissions(locked, std::filesystem::perms::none);
     EXPECT_EQ(LoadError(locked, PictureKind::Png), Named(locked, "没有读取这个文件的权限"));
 }

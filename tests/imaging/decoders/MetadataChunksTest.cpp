@@ -22,15 +22,17 @@ std::string Repeated(std::size_t count, std::string_view kind, std::string_view 
     return out;
 }
 
+// The metadata is made by the case that reads it: every case runs in a process of its own,
+// and making all of them (over 100 MB) in each process would cost every case a second.
 struct MetadataCase {
     const char* name;
-    std::string metadata;
+    std::string (*metadata)();
 };
 
 class PngMetadata : public ::testing::TestWithParam<MetadataCase> {};
 
 TEST_P(PngMetadata, IsSkippedAndThePictureDecodes) {
-    const PreviewBitmap picture = DecodePng(PngWith(GetParam().metadata));
+    const PreviewBitmap picture = DecodePng(PngWith(GetParam().metadata()));
     ASSERT_EQ(picture.width, 10);
     ASSERT_EQ(picture.height, 10);
     ASSERT_EQ(picture.bitsPerPixel, 24);
@@ -44,26 +46,34 @@ TEST_P(PngMetadata, IsSkippedAndThePictureDecodes) {
     }
 }
 
-const std::string TwentyMegabytes(20'000'000, 'x');
+std::string TwentyMegabytes() {
+    return std::string(20'000'000, 'x');
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Chunks, PngMetadata,
     ::testing::Values(
-        MetadataCase{"None", ""},
+        MetadataCase{"None", [] { return std::string(); }},
         // Each larger than the 8 MB any kept chunk may have.
-        MetadataCase{"LargeText",
-                     Chunk("tEXt", "Comment" + std::string(1, '\0') + TwentyMegabytes)},
-        MetadataCase{"LargeCompressedText",
-                     Chunk("zTXt", "Comment" + std::string(2, '\0') + TwentyMegabytes)},
-        MetadataCase{"LargeInternationalText",
-                     Chunk("iTXt", "Comment" + std::string(5, '\0') + TwentyMegabytes)},
-        MetadataCase{"LargeColourProfile",
-                     Chunk("iCCP", "icc" + std::string(2, '\0') + TwentyMegabytes)},
-        MetadataCase{"LargeExif", Chunk("eXIf", "MM" + TwentyMegabytes)},
-        MetadataCase{"LargeUnknown", Chunk("grOw", TwentyMegabytes)},
-        MetadataCase{"ManyTexts", Repeated(5000, "tEXt", std::string("Key\0value", 9))},
-        MetadataCase{"ManyTimes",
-                     Repeated(5000, "tIME", std::string("\x07\xE3\x0B\x01\x0C\x00\x00", 7))}),
+        MetadataCase{
+            "LargeText",
+            [] { return Chunk("tEXt", "Comment" + std::string(1, '\0') + TwentyMegabytes()); }},
+        MetadataCase{
+            "LargeCompressedText",
+            [] { return Chunk("zTXt", "Comment" + std::string(2, '\0') + TwentyMegabytes()); }},
+        MetadataCase{
+            "LargeInternationalText",
+            [] { return Chunk("iTXt", "Comment" + std::string(5, '\0') + TwentyMegabytes()); }},
+        MetadataCase{
+            "LargeColourProfile",
+            [] { return Chunk("iCCP", "icc" + std::string(2, '\0') + TwentyMegabytes()); }},
+        MetadataCase{"LargeExif", [] { return Chunk("eXIf", "MM" + TwentyMegabytes()); }},
+        MetadataCase{"LargeUnknown", [] { return Chunk("grOw", TwentyMegabytes()); }},
+        MetadataCase{"ManyTexts",
+                     [] { return Repeated(5000, "tEXt", std::string("Key\0value", 9)); }},
+        MetadataCase{
+            "ManyTimes",
+            [] { return Repeated(5000, "tIME", std::string("\x07\xE3\x0B\x01\x0C\x00\x00", 7)); }}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -7,21 +7,32 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "tests/support/TemporaryFolder.h"
+
+// The folder where the build wrote the pictures; none in the Windows tree.
+#ifndef GLYPHWELL_TEST_PICTURES_BUILT
+#define GLYPHWELL_TEST_PICTURES_BUILT ""
+#endif
 
 namespace glyphwell::test {
 namespace {
 
-// The pictures make_pictures.py writes, in a temporary folder of their own. Under Wine no
-// test can start Python: GLYPHWELL_TEST_PICTURES then names the folder where the Linux
-// side wrote them beforehand (tools/windows/test.sh).
+// The pictures make_pictures.py writes. The build writes them once into the build tree
+// (GLYPHWELL_TEST_PICTURES_BUILT), since every case runs in a process of its own; under Wine
+// GLYPHWELL_TEST_PICTURES names the folder where the Linux side wrote them beforehand
+// (tools/windows/test.sh); otherwise they are written into a temporary folder.
 class GeneratedPictures {
 public:
     GeneratedPictures() {
         if (const char* written = std::getenv("GLYPHWELL_TEST_PICTURES");
             written != nullptr && *written != '\0') {
             written_ = written;
+            return;
+        }
+        if (const std::string_view built = GLYPHWELL_TEST_PICTURES_BUILT; !built.empty()) {
+            written_ = built;
             return;
         }
         const std::string command = std::string(GLYPHWELL_PYTHON) + " '" + GLYPHWELL_SOURCE_DIR +

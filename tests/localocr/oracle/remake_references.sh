@@ -1,6 +1,6 @@
 #!/bin/sh
 # Remakes the stored reference outputs of the recogniser's models (the *.map.gz and *.txt
-# files beside this script), which localocr_engine_tests holds the rewritten models to.
+# files beside this script), which localocr_accuracy_tests holds the rewritten models to.
 # ONNX Runtime (the npm package onnxruntime-node, pinned, fetched into the models' cache)
 # runs the original model files, as fetched by tools/fetch-models.sh, on the engine's own
 # inputs for the pictures here, which the test program writes out.
@@ -46,6 +46,6 @@ fi
 
 inputs=$(mktemp -d)
 trap 'rm -rf "$inputs"' EXIT
-GLYPHWELL_ORACLE_INPUTS="$inputs" "$build/tests/localocr/localocr_engine_tests" \
+GLYPHWELL_ORACLE_INPUTS="$inputs" "$build/tests/localocr/localocr_accuracy_tests" \
     --gtest_also_run_disabled_tests --gtest_filter=Oracle.DISABLED_WriteEngineInputs >/dev/null
 NODE_PATH="$runtime/node_modules" node "$here/oracle_references.js" "$cache" "$inputs" "$here"

@@ -160,41 +160,47 @@ TEST(ReplyBroken, ResetWhileSendingIsASocketError) {
         << message;
 }
 
+// The margins of the read time-out's tests hold on 2 busy cores and on 32 idle ones: a
+// silence is at least 30 times the time-out, and a pause a tenth of it. The test service
+// stops when the test ends, so a long silence costs nothing.
+
 TEST(ReadTimeout, SilenceBeforeTheStatusLineFails) {
     TestService service;
     TestReply reply;
-    reply.delay = 3000ms;
+    reply.delay = 30s;
     service.QueueReply(GeneralPath, reply);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(FailureOf(EndpointOf(service), QuickPost(GeneralPath, "image=x", 300ms)),
               ReadTimedOutMessage);
     // Well before the reply would have come; only a guard against waiting for it.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 25s);
 }
 
 TEST(ReadTimeout, SilenceInsideTheBodyFails) {
     TestService service;
-    // Two pieces of a Content-Length body with a pause longer than the time-out.
-    service.QueueReply(GeneralPath, Trickled(Reply(200, std::string(200, 'b')), 90, 1500ms));
+    // Two pieces of a Content-Length body with a pause far longer than the time-out.
+    service.QueueReply(GeneralPath, Trickled(Reply(200, std::string(200, 'b')), 90, 30s));
     EXPECT_EQ(FailureOf(EndpointOf(service), QuickPost(GeneralPath, "image=x", 300ms)),
               ReadTimedOutMessage);
 }
 
 TEST(ReadTimeout, SteadyTrickleLongerThanItInTotalSucceeds) {
     TestService service;
-    // The whole reply, status line included, in 4-byte pieces 120 ms apart: about 3 s in
-    // all, and the status line alone spans five pauses, longer than the 500 ms time-out.
-    const std::string body(60, 'w');
-    service.QueueReply(GeneralPath, Trickled(Reply(200, body), 4, 120ms));
-    EXPECT_EQ(PostHttps(EndpointOf(service), QuickPost(GeneralPath, "image=x", 500ms)), body);
+    // The whole reply, status line included, one byte every 100 ms: about 6 s in all, and
+    // the status line alone ("HTTP/1.1 200 OK" and its line end) spans 16 pauses, longer
+    // than the 1 s time-out, which is ten times each pause.
+    const std::string body(8, 'w');
+    service.QueueReply(GeneralPath, Trickled(Reply(200, body), 1, 100ms));
+    EXPECT_EQ(PostHttps(EndpointOf(service), QuickPost(GeneralPath, "image=x", 1000ms)), body);
 }
 
 // A server that keeps every pause shorter than the read time-out is still ended, by the
 // deadline of the whole exchange, with the read time-out's message.
 TEST(Deadline, EndsASteadyTrickleWithTheReadTimeOutMessage) {
     TestService service;
-    // One byte every 300 ms: over five minutes for the whole reply, never a second of silence.
-    service.QueueReply(GeneralPath, Trickled(Reply(200, std::string(1000, 'b')), 1, 300ms));
+    // One byte every 100 ms: minutes for the whole reply, never a tenth of the time-out's
+    // silence.
+    service.QueueReply(GeneralPath, Trickled(Reply(200, std::string(1000, 'b')), 1, 100ms));
     HttpsPost post = QuickPost(GeneralPath, "image=x", 1000ms);
     post.deadline = 2000ms;
     const auto start = std::chrono::steady_clock::now();

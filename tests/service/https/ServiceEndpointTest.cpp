@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "common/Errors.h"
@@ -57,25 +55,7 @@ TEST(ServiceHostText, RefusalNamesTheVariableAndTheText) {
     }
 }
 
-// Sets or unsets a variable for one test, and puts the old value back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        Put(name, value);
-    }
-    ~ScopedVariable() { Put(name_, old_ ? old_->c_str() : nullptr); }
-
-private:
-    static void Put(const char* name, const char* value) {
-        value ? testing::SetVariable(name, value) : testing::UnsetVariable(name);
-    }
-
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing::ScopedVariable;
 
 TEST(ServiceEndpointEnvironment, UnsetOrEmptyMeansTheProductsService) {
     for (const char* value : {static_cast<const char*>(nullptr), ""}) {
