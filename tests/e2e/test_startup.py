@@ -4,7 +4,7 @@ import os
 import stat
 import unittest
 
-from harness import Accessibility, Program, XvfbDisplay, stays_true, wait_until
+from harness import Accessibility, Program, XvfbDisplay, stays_true, wait_until, window_manager_plays_no_part
 
 
 class SingleInstance(unittest.TestCase):
@@ -42,6 +42,7 @@ class SingleInstance(unittest.TestCase):
 FOREIGN_UID = 54321
 
 
+@window_manager_plays_no_part
 class LockFolder(unittest.TestCase):
     """The lock's folder must be the user's own; anything else is said in a message box,
     never a silent end, so that no other user can keep this one from running."""
