@@ -95,6 +95,8 @@ class Desktop:
     top or the bottom of the screen. Stopped with stop()."""
 
     name = None
+    # The panel started first, and adopted by the window manager as it starts.
+    panel_first = False
 
     def __init__(self, display, panel="top"):
         if panel not in ("top", "bottom"):
@@ -133,10 +135,18 @@ class Desktop:
 
     def start(self):
         try:
+            if self.panel_first:
+                self.start_panel()
             self.start_window_manager()
-            _wait_until(self.manager_running, 30, f"{self.name} to manage the screen")
-            self.start_panel()
-            _wait_until(self.panel_reserved, 30, f"the {self.name} panel's strut in the work area")
+            _wait_until(self.manager_running, 60, f"{self.name} to manage the screen")
+            if not self.panel_first:
+                self.start_panel()
+            _wait_until(self.panel_reserved, 60, f"the {self.name} panel's strut in the work area")
+        except TimeoutError as timeout:
+            message = (f"{timeout} (work area {self.root_property('_NET_WORKAREA')[:4]}, "
+                       f"screen {self.display.root_size()}); {self.failure()}")
+            self.stop()
+            raise TimeoutError(message) from None
         except BaseException:
             self.stop()
             raise
@@ -242,6 +252,10 @@ class Openbox(Desktop):
     """Openbox 3.6 with its stock settings and a tint2 panel on every screen, 30 px."""
 
     name = "openbox"
+    # A panel that maps its window while Openbox is still starting (after it has claimed
+    # the screen) is at times neither mapped nor managed: Openbox adopts a panel already
+    # on the screen instead.
+    panel_first = True
 
     def start_window_manager(self):
         self.spawn("openbox", ["openbox", "--sm-disable"])
