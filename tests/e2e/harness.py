@@ -161,15 +161,26 @@ class XvfbDisplay:
     def xdotool(self, *arguments, check=True):
         return self.run("xdotool", *map(str, arguments), check=check).decode().strip()
 
+    def pointer(self):
+        """Where the pointer is: (x, y)."""
+        values = dict(line.partition("=")[::2] for line in
+                      self.xdotool("getmouselocation", "--shell").splitlines())
+        return int(values["X"]), int(values["Y"])
+
+    def move_pointer(self, point):
+        """Moves the pointer and returns once it is there (--sync). A move to where it
+        already is sends nothing: xdotool would wait for a motion that never comes."""
+        if self.pointer() != tuple(point):
+            self.xdotool("mousemove", "--sync", *point)
+
     def drag(self, start, end, steps=6, while_held=None):
         """Drags with the left button from start to end in `steps` moves; while_held is
         called before the release."""
-        # --sync: each move returns once the pointer is there.
-        self.xdotool("mousemove", "--sync", *start)
+        self.move_pointer(start)
         self.xdotool("mousedown", 1)
         for step in range(1, steps + 1):
-            self.xdotool("mousemove", "--sync", start[0] + (end[0] - start[0]) * step // steps,
-                         start[1] + (end[1] - start[1]) * step // steps)
+            self.move_pointer((start[0] + (end[0] - start[0]) * step // steps,
+                               start[1] + (end[1] - start[1]) * step // steps))
         if while_held:
             while_held()
         self.xdotool("mouseup", 1)
