@@ -12,6 +12,7 @@
 #include "capture/EscapeKey.h"
 #include "capture/MonitorGeometry.h"
 #include "capture/MonitorList.h"
+#include "capture/OverlayWindow.h"
 #include "capture/SelectionFrame.h"
 #include "capture/SelectionLogic.h"
 #include "common/HandlerBoundary.h"
@@ -70,21 +71,28 @@ TfrmLayered::TfrmLayered(SelectionStart& selection, QWidget* parent,
 TfrmLayered::~TfrmLayered() = default;
 
 void TfrmLayered::FormCreate() {
-    // The overlay is a tool window (Qt::Tool): on Windows it gets no taskbar button, on X11
-    // it is a utility window transient for the program's own. The main window is hidden
-    // while an overlay is shown (Unit1Capture.cpp), and its taskbar entry with it.
+    // The overlay is a tool window (Qt::Tool): on Windows it gets no taskbar button; on X11
+    // ShowModal takes it from the window manager (OverlayWindow.h), on Wayland it is a
+    // window of its screen. The main window is hidden while an overlay is shown
+    // (Unit1Capture.cpp), and its taskbar entry with it.
     const MonitorLayout layout = CurrentMonitorLayout();  // one read serves both sums
     area_ = {0, 0, TotalMonitorWidth(layout.primary, layout.monitors),
              MaxMonitorHeight(layout.primary, layout.monitors)};
     const qreal ratio = devicePixelRatioF();
-    // Set explicitly: there may be no window manager to place a window, and the overlay
-    // may be wider than any one screen.
+    // Set explicitly: no window manager places the overlay, and it may be wider than any
+    // one screen.
     setGeometry(ScaledOutward(ToQRect(area_), 1.0 / ratio));
 }
 
 int TfrmLayered::ShowModal() {
     backdrop_->Prepare(*this, area_);
     shownSelection_.reset();
+    BypassWindowManager(*this);
+    // Shown before the modal loop starts, so that the keyboard is taken once it is on the
+    // screen; exec() then finds it shown, and modal already.
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    TakeKeyboard(*this);
     return exec();
 }
 
@@ -114,6 +122,7 @@ void TfrmLayered::ShowOnScreen() {
 }
 
 void TfrmLayered::Close() {
+    releaseKeyboard();  // when TakeKeyboard grabbed it; no harm otherwise
     reject();
 }
 

@@ -128,13 +128,14 @@ class Session:
 
     screens: the display's screens, (width, height) each, side by side; desktop: a picture file shown beneath the
     program before it starts, for captures; service=False: no test service (and no keys
-    unless files are given); image_limits: the service refuses pictures as the cloud does.
+    unless files are given); image_limits: the service refuses pictures as the cloud does;
+    panel: the edge of the window manager's panel, where one runs (window_managers.py).
     """
 
     def __init__(self, test, files=None, screens=((1280, 800),), desktop=None, service=True,
-                 image_limits=False):
+                 image_limits=False, panel="top"):
         self.test = test
-        self.display = XvfbDisplay(screens=screens).__enter__()
+        self.display = XvfbDisplay(screens=screens, panel=panel).__enter__()
         test.addCleanup(self.display.__exit__)
         self.desktop = None
         if desktop:

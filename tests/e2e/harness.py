@@ -1,5 +1,7 @@
 """End-to-end harness: a private Xvfb display, the real program in a folder of its own,
 and the tools a person would use on it (xdotool, xclip, ImageMagick's import).
+With GLYPHWELL_TEST_WINDOW_MANAGER set, each display also runs a real window manager and
+a panel (window_managers.py).
 
 Each test gets its own display number (Xvfb picks a free one), its own copy of the
 program (so Config.ini and set.dat beside it are the test's own), and its own runtime
@@ -17,9 +19,20 @@ import signal
 import subprocess
 import tempfile
 import time
+import unittest
 from pathlib import Path
 
+import window_managers
+
 BINARY = Path(os.environ.get("GLYPHWELL_BINARY", Path(__file__).resolve().parents[2] / "build" / "glyphwell"))
+
+
+# For cases in which the window manager plays no part: run on the bare X server only.
+window_manager_plays_no_part = unittest.skipIf(
+    window_managers.chosen(), "the window manager plays no part: run on the bare X server only")
+# For cases that differ from another only by a window manager's panel.
+needs_window_manager = unittest.skipUnless(
+    window_managers.chosen(), "without a window manager no panel: the same as another case")
 
 
 def wait_until(predicate, timeout, interval=0.05, what="condition"):
@@ -48,22 +61,25 @@ def end_helper(process, patience=5):
 
 
 class XvfbDisplay:
-    """A private X server. `screens` is a list of (width, height); two or more make a
-    Xinerama layout with the screens side by side, left to right."""
+    """A private X server. `screens` is a list of (width, height); two or more are laid
+    side by side, left to right, top-aligned, as monitors of one wide screen (RandR
+    monitors, which the server's Xinerama list and Qt report as screens: Xvfb's own
+    +xinerama would put every screen at (0, 0)). Under a window manager
+    (window_managers.py) its panel lies along the `panel` edge, "top" or "bottom"."""
 
-    def __init__(self, screens=((1280, 800),), depth=24):
+    def __init__(self, screens=((1280, 800),), depth=24, panel="top"):
         self.screens = list(screens)
         self.depth = depth
+        self.panel = panel
         self.process = None
         self.display = None
+        self.desktop = None  # the window manager and panel, if any
 
     def __enter__(self):
         read_end, write_end = os.pipe()
-        command = ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp"]
-        for index, (width, height) in enumerate(self.screens):
-            command += ["-screen", str(index), f"{width}x{height}x{self.depth}"]
-        if len(self.screens) > 1:
-            command += ["+xinerama"]
+        width, height = self.root_size()
+        command = ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
+                   "-screen", "0", f"{width}x{height}x{self.depth}"]
         self.process = subprocess.Popen(command, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -73,9 +89,19 @@ class XvfbDisplay:
             self.process.kill()
             raise RuntimeError("Xvfb did not start")
         self.display = f":{number}"
+        try:
+            if len(self.screens) > 1:
+                self._lay_out_monitors()
+            self.desktop = window_managers.start(self, self.panel)
+        except BaseException:
+            self.__exit__()
+            raise
         return self
 
     def __exit__(self, *exc):
+        if self.desktop:
+            self.desktop.stop()
+            self.desktop = None
         if self.process:
             self.process.terminate()
             try:
@@ -97,6 +123,28 @@ class XvfbDisplay:
         if check and result.returncode != 0:
             raise RuntimeError(f"{command} failed: {result.stderr.decode(errors='replace')}")
         return result.stdout
+
+    def _lay_out_monitors(self):
+        """One monitor per screen, the first holding the server's one output."""
+        left = 0
+        for index, (width, height) in enumerate(self.screens):
+            # Sizes in millimetres at 96 dots per inch.
+            geometry = f"{width}/{width * 254 // 960}x{height}/{height * 254 // 960}+{left}+0"
+            self.run("xrandr", "--setmonitor", f"screen{index}", geometry, "screen" if index == 0 else "none")
+            left += width
+
+    def root_size(self):
+        """The root window's (width, height): every screen's bounding box."""
+        return sum(width for width, _ in self.screens), max(height for _, height in self.screens)
+
+    def work_area(self):
+        """(left, top, right, bottom) of the screen that the panels leave to windows:
+        the whole root without a window manager."""
+        width, height = self.root_size()
+        if not self.desktop:
+            return 0, 0, width, height
+        x, y, w, h = (int(value) for value in self.desktop.root_property("_NET_WORKAREA")[:4])
+        return x, y, x + w, y + h
 
     def xdotool(self, *arguments, check=True):
         return self.run("xdotool", *map(str, arguments), check=check).decode().strip()
@@ -140,7 +188,11 @@ class XvfbDisplay:
 
     def show_picture(self, picture_path):
         """A known "desktop": ImageMagick's display showing the picture at (0, 0), no border.
-        Returns the process; start it before the program so that it stays beneath."""
+        Returns the process; start it before the program so that it stays beneath. Under a
+        window manager, which would frame and place that window, the picture becomes the
+        root window's background instead (the process that set it has then ended)."""
+        if self.desktop:
+            return self._show_picture_as_background(picture_path)
         process = subprocess.Popen(
             ["/usr/bin/display", "-geometry", "+0+0", "-borderwidth", "0", "-immutable",
              str(picture_path)], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -155,6 +207,25 @@ class XvfbDisplay:
             expected = [rgb.getpixel(point) for point in corners]
         wait_until(lambda: self.pixels(corners) == expected, 15, interval=0.1,
                     what="the picture on the screen")
+        return process
+
+    def _show_picture_as_background(self, picture_path):
+        process = subprocess.Popen(
+            ["/usr/bin/python3", window_managers.__file__, self.display, str(picture_path)],
+            env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        _, error = process.communicate(timeout=30)
+        if process.returncode != 0:
+            raise RuntimeError(f"the desktop picture was not set: {error.decode(errors='replace')}")
+        # Painted once the work area's corners (off the panels) show the picture's.
+        from PIL import Image
+
+        left, top, right, bottom = self.work_area()
+        with Image.open(picture_path) as picture:
+            rgb = picture.convert("RGB")
+            corners = [(left, top), (min(right, rgb.width) - 1, min(bottom, rgb.height) - 1)]
+            expected = [rgb.getpixel(point) for point in corners]
+        wait_until(lambda: self.pixels(corners) == expected, 15, interval=0.1,
+                   what="the picture on the screen")
         return process
 
 
@@ -529,8 +600,12 @@ class Accessibility:
 
 
 def minimise_window(display, window):
-    """Minimises a window as a window manager does (Xvfb runs none): its WM_STATE set to
-    IconicState, then the window unmapped."""
+    """Minimises a window: under a window manager, asked of it as a minimise button does
+    (WM_CHANGE_STATE); on a bare X server, done as a window manager would: its WM_STATE
+    set to IconicState, then the window unmapped."""
+    if display.desktop:
+        display.xdotool("windowminimize", window)
+        return
     with _xlib_connection(display) as (xlib, connection):
         xlib.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
                                          ctypes.c_ulong, ctypes.c_int, ctypes.c_int,

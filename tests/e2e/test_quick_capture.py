@@ -14,7 +14,7 @@ from pathlib import Path
 
 from fixtures import (CAPTURE_LINES, CONFIG, GENERAL, HANDWRITING, TOKEN_PATH, Session, accuracy, render,
                       token_body)
-from harness import NotificationServer, minimise_window, wait_until
+from harness import NotificationServer, minimise_window, wait_until, window_manager_plays_no_part
 
 SCREEN = (800, 600)
 TEXT_AREA = ((6, 6), (640, 130))  # round the four lines of the desktop's text
@@ -24,14 +24,15 @@ SERVICE_REPLY = '{"words_result":[{"words":"第一行 a<b"},{"words":"second & m
 
 
 class QuickSession(Session):
-    """A session whose desktop shows four lines of 16 px text, with a notification server."""
+    """A session whose desktop shows four lines of 16 px text, with a notification server.
+    A window manager's panel lies along the bottom, away from the text."""
 
     def __init__(self, test, files, service=True):
         folder = Path(tempfile.mkdtemp(prefix="glyphwell-quick-"))
         test.addCleanup(shutil.rmtree, folder, True)
         render(CAPTURE_LINES, 16, "light", *SCREEN).save(folder / "desktop.png")
         super().__init__(test, files=files, screens=(SCREEN,), desktop=folder / "desktop.png",
-                         service=service)
+                         service=service, panel="bottom")
         self.notices = NotificationServer()
         test.addCleanup(self.notices.stop)
 
@@ -154,7 +155,9 @@ class HandedOver(unittest.TestCase):
         session.overlay()
         session.wait_for_veil()
         session.display.drag(*TEXT_AREA)
-        session.wait_until_back()
+        session.overlay_gone()
+        # Back, captioned by the recognition it tried (by then or soon).
+        session.wait_for_caption("通用文字识别 接口:0")
         notice = session.notices.wait_for(1)[0]
         self.assertEqual(notice["summary"], "Glyphwell")
         self.assertIn("HTTP/1.1 404 Not Found.", notice["body"])
@@ -186,6 +189,7 @@ class HandedOver(unittest.TestCase):
         session.wait_for_caption("通用文字识别 接口:0")
         self.assertIsNone(session.program.process.poll())
 
+    @window_manager_plays_no_part
     def test_bad_arguments_are_refused_without_starting_anything(self):
         session = QuickSession(self, files={}, service=False)
         answer = session.program.run_again("--capture", "--kind", "9")
@@ -193,6 +197,7 @@ class HandedOver(unittest.TestCase):
         self.assertIn("--kind 后面需要 0 到 3 之间的数字".encode(), answer.stderr)
         self.assertEqual(list((session.program.folder / "runtime").iterdir()), [])  # no instance
 
+    @window_manager_plays_no_part
     @unittest.skipUnless(os.geteuid() == 0, "connecting as another user needs root")
     def test_idle_connections_to_the_socket_hold_up_no_capture(self):
         session = QuickSession(self, files={}, service=False)

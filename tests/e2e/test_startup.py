@@ -6,7 +6,7 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from harness import Accessibility, Program, XvfbDisplay, wait_until
+from harness import Accessibility, Program, XvfbDisplay, wait_until, window_manager_plays_no_part
 
 
 def running_with(path):
@@ -56,6 +56,7 @@ class SingleInstance(unittest.TestCase):
 FOREIGN_UID = 54321
 
 
+@window_manager_plays_no_part
 class LockFolder(unittest.TestCase):
     """The lock's folder must be the user's own; anything else is said in a message box,
     never a silent end, so that no other user can keep this one from running."""
