@@ -11,9 +11,12 @@
 #include "localocr/EngineFailure.h"
 #include "localocr/LinePieces.h"
 #include "localocr/LocalOcrMessages.h"
+#include "localocr/LookAlikes.h"
 #include "localocr/ModelFiles.h"
-#include "localocr/ReadingOrder.h"
+#include "localocr/PageLayout.h"
+#include "localocr/PageText.h"
 #include "localocr/RecognitionClasses.h"
+#include "localocr/WordSpacing.h"
 
 namespace glyphwell {
 namespace {
@@ -83,26 +86,36 @@ PpocrEngine::PpocrEngine(const std::filesystem::path& folder)
     }
 }
 
-std::string PpocrEngine::ReadPiece(LineRecogniser& recogniser, const cv::Mat& piece) {
-    const cv::Mat scores = recogniser.ClassScores(RecognitionBlob(piece));
+std::vector<DecodedCharacter> PpocrEngine::ReadPiece(LineRecogniser& recogniser,
+                                                     const cv::Mat& piece) {
+    const cv::Mat blob = RecognitionBlob(piece);
+    const cv::Mat scores = recogniser.ClassScores(blob);
     if (static_cast<std::size_t>(scores.cols) != classes_.size()) {
         throw EngineFailure{std::string(LocalEngineFailedMessage)};
     }
-    return DecodeGreedyCtc(scores.ptr<float>(), scores.rows, scores.cols, classes_);
+    std::vector<DecodedCharacter> characters =
+        DecodeGreedyCtcCharacters(scores.ptr<float>(), scores.rows, scores.cols, classes_);
+    // Each step covers an equal share of the input's width; given here as the columns of
+    // its first and last step, so that the caller needs no model's shape.
+    const double stepWidth = static_cast<double>(blob.size[3]) / std::max(1, scores.rows);
+    for (DecodedCharacter& character : characters) {
+        character.firstStep = static_cast<int>(character.firstStep * stepWidth);
+        character.lastStep = static_cast<int>((character.lastStep + 1) * stepWidth);
+    }
+    return characters;
 }
 
 std::string PpocrEngine::ReadLine(LineRecogniser& recogniser, const cv::Mat& line,
                                   std::chrono::steady_clock::time_point deadline) {
     const cv::Mat scaled = ScaledToRecognitionHeight(line);
-    const std::vector<LinePiece> pieces = LinePieces(scaled, MaximumRecognitionWidth);
-    if (pieces.size() == 1) {
-        return ReadPiece(recogniser, scaled);
-    }
     std::string text;
-    for (const LinePiece& piece : pieces) {
+    for (const LinePiece& piece : LinePieces(scaled, MaximumRecognitionWidth)) {
         ThrowWhenPast(deadline);
-        const std::string pieceText =
-            ReadPiece(recogniser, scaled.colRange(piece.begin, piece.end));
+        std::string pieceText;
+        for (const DecodedCharacter& character :
+             ReadPiece(recogniser, scaled.colRange(piece.begin, piece.end))) {
+            pieceText += character.text;
+        }
         if (piece.spaceBefore && !text.empty() && !pieceText.empty()) {
             text += ' ';
         }
@@ -111,10 +124,35 @@ std::string PpocrEngine::ReadLine(LineRecogniser& recogniser, const cv::Mat& lin
     return text;
 }
 
-std::vector<std::string> PpocrEngine::ReadLines(const cv::Mat& picture,
+LineReading PpocrEngine::ReadBox(LineRecogniser& recogniser, const cv::Mat& line,
+                                 std::chrono::steady_clock::time_point deadline) {
+    const cv::Mat scaled = ScaledToRecognitionHeight(line);
+    const float toPicture = static_cast<float>(line.cols) / static_cast<float>(scaled.cols);
+    LineReading reading;
+    reading.height = static_cast<float>(line.rows);
+    for (const LinePiece& piece : LinePieces(scaled, MaximumRecognitionWidth)) {
+        ThrowWhenPast(deadline);
+        for (DecodedCharacter& character :
+             ReadPiece(recogniser, scaled.colRange(piece.begin, piece.end))) {
+            reading.characters.push_back(
+                {std::move(character.text),
+                 toPicture * static_cast<float>(piece.begin + character.firstStep),
+                 toPicture * static_cast<float>(piece.begin + character.lastStep),
+                 std::move(character.runnerUp), character.runnerUpShare});
+        }
+    }
+    for (const ColumnRun& gap : InkGapColumns(scaled)) {
+        reading.gaps.push_back(
+            {toPicture * static_cast<float>(gap.begin), toPicture * static_cast<float>(gap.end)});
+    }
+    ChooseLookAlikes(reading.characters);
+    return reading;
+}
+
+std::vector<LineReading> PpocrEngine::ReadLines(const cv::Mat& picture,
                                                 const std::vector<cv::RotatedRect>& boxes,
                                                 std::chrono::steady_clock::time_point deadline) {
-    std::vector<std::string> texts(boxes.size());
+    std::vector<LineReading> texts(boxes.size());
     std::atomic<std::size_t> next{0};
     std::atomic<bool> late{false};
     std::vector<std::exception_ptr> failures(recognisers_.size());
@@ -126,7 +164,7 @@ std::vector<std::string> PpocrEngine::ReadLines(const cv::Mat& picture,
                     break;
                 }
                 texts[box] =
-                    ReadLine(*recognisers_[worker], CropLine(picture, boxes[box]), deadline);
+                    ReadBox(*recognisers_[worker], CropLine(picture, boxes[box]), deadline);
             }
         } catch (...) {
             failures[worker] = std::current_exception();
@@ -169,29 +207,16 @@ std::string PpocrEngine::Recognise(const cv::Mat& bgr,
     if (boxes.empty()) {
         return {};
     }
-    const std::vector<std::string> texts = ReadLines(picture.padded, boxes, deadline);
+    const std::vector<LineReading> readings = ReadLines(picture.padded, boxes, deadline);
     std::vector<BoxExtent> extents;
     for (const cv::RotatedRect& box : boxes) {
         extents.push_back(ExtentOf(box));
     }
-    std::string result;
-    for (const std::vector<std::size_t>& line : LinesInReadingOrder(extents)) {
-        std::string text;
-        for (const std::size_t box : line) {
-            if (texts[box].empty()) {
-                continue;
-            }
-            if (!text.empty()) {
-                text += ' ';
-            }
-            text += texts[box];
-        }
-        if (!text.empty()) {
-            result += text;
-            result += '\n';
-        }
+    std::vector<PitchEstimate> pitches;
+    for (const LineReading& reading : readings) {
+        pitches.push_back(CharacterPitch(reading));
     }
-    return result;
+    return PageText(BlocksInReadingOrder(extents, pitches), extents, readings);
 }
 
 }  // namespace glyphwell
