@@ -16,6 +16,7 @@
 #include "localocr/PageLayout.h"
 #include "localocr/PageText.h"
 #include "localocr/RecognitionClasses.h"
+#include "localocr/RowOverlaps.h"
 #include "localocr/WordSpacing.h"
 
 namespace glyphwell {
@@ -24,6 +25,9 @@ namespace {
 // Two lines at once: OpenCV 4.6 runs the recogniser's depthwise convolutions on one core
 // at a time, so a second net on a second thread halves the time of a many-line picture.
 constexpr unsigned MaximumLineThreads = 2;
+
+// A box whose upright extent is at most this much larger than itself is upright.
+constexpr float UprightAreaShare = 1.03f;
 
 std::filesystem::path ModelPath(const std::filesystem::path& folder, std::string_view file) {
     return folder / file;
@@ -66,6 +70,30 @@ cv::RotatedRect InPaddedPicture(const cv::RotatedRect& box, const cv::Point2f& s
         corner = {corner.x / scale.x, corner.y / scale.y};
     }
     return cv::minAreaRect(std::vector<cv::Point2f>(corners.begin(), corners.end()));
+}
+
+bool IsUpright(const cv::RotatedRect& box) {
+    const cv::Rect2f bounds = box.boundingRect2f();
+    return bounds.area() <= UprightAreaShare * box.size.area();
+}
+
+// Upright boxes with the overlaps between neighbours on a row taken out (RowOverlaps.h);
+// tilted ones as they are.
+std::vector<cv::RotatedRect> WithoutRowOverlaps(const std::vector<cv::RotatedRect>& boxes) {
+    std::vector<BoxExtent> extents;
+    for (const cv::RotatedRect& box : boxes) {
+        extents.push_back(ExtentOf(box));
+    }
+    const std::vector<BoxExtent> parted = WithoutRowOverlaps(extents);
+    std::vector<cv::RotatedRect> result = boxes;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const BoxExtent& e = parted[i];
+        if (IsUpright(boxes[i]) && e.right > e.left) {
+            result[i] = cv::RotatedRect(cv::Point2f((e.left + e.right) / 2, (e.top + e.bottom) / 2),
+                                        cv::Size2f(e.right - e.left, e.bottom - e.top), 0);
+        }
+    }
+    return result;
 }
 
 }  // namespace
@@ -203,6 +231,7 @@ std::string PpocrEngine::Recognise(const cv::Mat& bgr,
     for (const cv::RotatedRect& box : BoxesOnMap(map)) {
         boxes.push_back(InPaddedPicture(box, picture.scale));
     }
+    boxes = WithoutRowOverlaps(boxes);
     ThrowWhenPast(deadline);
     if (boxes.empty()) {
         return {};

@@ -268,16 +268,37 @@ def render_photo(rng, split, work, sources):
     else:
         font = rng.choice(SPLITS[split]["latin"])
         words = rng.choice(licence_paragraphs(rng.choice(SPLITS[split]["licences"]))).split()
-        lines = [" ".join(words[i:i + 6]) for i in range(0, 18, 6)]
-    size = rng.choice([22, 28, 36])
-    colour, shadow = rng.choice([("#ffffff", "#000a"), ("#111111", "#fff8")])
-    x, y = rng.choice([60, 200]), rng.choice([80, 260])
-    page = (f'<html><body style="margin:0;width:1280px;height:720px;background:url('
+        lines = None
+    size = rng.choice([16, 18, 22, 28, 36, 48, 64, 90])
+    if lines is None:
+        per_line = 6 if size <= 28 else 4 if size <= 48 else 2  # the lines fit the picture
+        lines = [" ".join(words[i:i + per_line]) for i in range(0, 3 * per_line, per_line)]
+    if chinese and size > 48:
+        lines = [line[:8] for line in lines]
+    colour = rng.choice(["#ffffff", "#111111", "#ffeb3b"])
+    shadow = rng.choice(["none", "0 1px 3px #000a" if colour != "#111111" else "0 1px 3px #fff8"])
+    weight = rng.choice(["normal", "bold"])
+    width, height = rng.choice([(1280, 720), (1920, 1080)])
+    x, y = rng.randrange(40, width // 5), rng.randrange(40, height // 2)
+    page = (f'<html><body style="margin:0;width:{width}px;height:{height}px;background:url('
             f'{photo.as_uri()}) center/cover"><div style="position:absolute;left:{x}px;'
-            f'top:{y}px;color:{colour};font:bold {size}px/1.4 \'{font}\';'
-            f'text-shadow:0 1px 3px {shadow}">{pre(lines)}</div></body></html>')
-    picture = screenshot(page, 1280, 720, work)
-    return picture, [lines], {"font": font, "size": size, "photo": photo.name}
+            f'top:{y}px;color:{colour};font:{weight} {size}px/1.4 \'{font}\';'
+            f'text-shadow:{shadow}">{pre(lines)}</div></body></html>')
+    picture = screenshot(page, width, height, work)
+    facts = {"font": font, "size": size, "photo": photo.name}
+    if rng.random() < 0.5:
+        # A selection drag around the text, a few pixels out, as most captures are.
+        plain = screenshot(page.replace(pre(lines), ""), width, height, work)
+        from PIL import ImageChops
+        bounds = ImageChops.difference(picture, plain).convert("L").point(
+            lambda v: 255 if v > 10 else 0).getbbox()
+        if bounds:
+            margin = rng.randrange(3, 9)
+            left, top, right, bottom = bounds
+            picture = picture.crop((max(0, left - margin), max(0, top - margin),
+                                    min(width, right + margin), min(height, bottom + margin)))
+            facts["crop"] = True
+    return picture, [lines], facts
 
 
 class Xserver:
