@@ -31,6 +31,9 @@ constexpr float LabelGutterHeights = 3.0f;
 constexpr float SamePitchShare = 0.06f;
 // A block is told monospace from at least this many words.
 constexpr std::size_t MinimumMonospaceWords = 3;
+// Stricter than for the text's shape: a block taken for monospace takes others onto its
+// rows, and a page's prose must not be.
+constexpr float LayoutWordSpread = 0.035f;
 // Blocks this close or closer, in pixels, count as touching when cutting the page.
 constexpr float CutTolerance = 1.0f;
 
@@ -305,7 +308,29 @@ std::size_t RightNeighbour(const std::vector<Block>& blocks, std::size_t left) {
     return nearest;
 }
 
+// A grid of monospace text (a terminal) has no columns of its own: what shares its rows,
+// in its pitch or too short to tell, goes on them.
+void JoinMonospaceRows(std::vector<Block>& blocks) {
+    for (std::size_t a = 0; a < blocks.size(); ++a) {
+        if (blocks[a].pitch <= 0) {
+            continue;
+        }
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            Block& other = blocks[b];
+            if (b == a || other.lines.empty() ||
+                (other.pitch > 0 && !SamePitch(blocks[a], other)) || IsProseColumn(other)) {
+                continue;
+            }
+            if (PairedLines(other, blocks[a]) >=
+                PairedRowShare * static_cast<float>(other.lines.size())) {
+                Join(blocks[a], other);
+            }
+        }
+    }
+}
+
 void JoinAlignedBlocks(std::vector<Block>& blocks) {
+    JoinMonospaceRows(blocks);
     for (bool joined = true; joined;) {
         joined = false;
         for (std::size_t a = 0; a < blocks.size(); ++a) {
@@ -381,7 +406,7 @@ float BlockPitch(const Block& block, const std::vector<PitchEstimate>& pitches) 
             }
         }
     }
-    return MonospacePitch(pooled, MinimumMonospaceWords);
+    return MonospacePitch(pooled, MinimumMonospaceWords, LayoutWordSpread);
 }
 
 }  // namespace

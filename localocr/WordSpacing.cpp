@@ -25,9 +25,6 @@ constexpr int MinimumWordSteps = 3;
 constexpr float LongestLetterStep = 1.5f;
 // The pitch is measured on at least this many pairs of neighbouring characters...
 constexpr int MinimumPitchSteps = 6;
-// ...and monospace words' pitches lie this close to the middle one's (the median deviation,
-// as a share): they agree within a few per cent, proportional ones spread by ten or more.
-constexpr float MonospaceWordSpread = 0.045f;
 
 struct Neighbours {
     const PlacedCharacter* before = nullptr;
@@ -195,7 +192,7 @@ PitchEstimate CharacterPitch(const LineReading& reading) {
     return estimate;
 }
 
-float MonospacePitch(const PitchEstimate& words, std::size_t minimumWords) {
+float MonospacePitch(const PitchEstimate& words, std::size_t minimumWords, float maximumSpread) {
     if (words.steps < MinimumPitchSteps || words.wordPitches.size() < minimumWords ||
         words.wordPitches.empty()) {
         return 0;
@@ -210,7 +207,7 @@ float MonospacePitch(const PitchEstimate& words, std::size_t minimumWords) {
     }
     std::nth_element(deviations.begin(), deviations.begin() + deviations.size() / 2,
                      deviations.end());
-    return deviations[deviations.size() / 2] <= MonospaceWordSpread ? pitch : 0;
+    return deviations[deviations.size() / 2] <= maximumSpread ? pitch : 0;
 }
 
 void Pool(PitchEstimate& pooled, const PitchEstimate& more) {

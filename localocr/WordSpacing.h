@@ -26,8 +26,12 @@ struct PitchEstimate {
 PitchEstimate CharacterPitch(const LineReading& reading);
 
 // The pitch of monospace text measured on these words (the middle word's), or 0 when there
-// are fewer than `minimumWords` or their pitches spread as proportional text's do.
-float MonospacePitch(const PitchEstimate& words, std::size_t minimumWords);
+// are fewer than `minimumWords` or their pitches spread as proportional text's do: more than
+// `maximumSpread` from the middle one (the median deviation, as a share). Monospace words
+// agree within a few per cent, proportional ones spread by ten or more.
+inline constexpr float MonospaceWordSpread = 0.045f;
+float MonospacePitch(const PitchEstimate& words, std::size_t minimumWords,
+                     float maximumSpread = MonospaceWordSpread);
 
 // The estimates of several boxes as one.
 void Pool(PitchEstimate& pooled, const PitchEstimate& more);

@@ -19,7 +19,8 @@ man pages and command output, message catalogues and the Chinese FAQ through
 Usage:
   layout_corpus.py --out DIR [--split dev|held] [--count N] [--kinds window,prose,...]
   layout_corpus.py --out DIR --score --command "build/glyphwell --recognize {picture}"
-      [--floor figure=value ...] [--json FILE]
+      [--generate [--split ...] [--count N]] [--floor "split kind figure=value" ...]
+      [--json FILE]
 Exit status 1 when a floor is not reached.
 """
 import argparse
@@ -570,18 +571,23 @@ def main():
     parser.add_argument("--kinds", default=",".join(KINDS))
     parser.add_argument("--seed", default="29")
     parser.add_argument("--score", action="store_true")
+    parser.add_argument("--generate", action="store_true",
+                        help="with --score: render the corpus anew first")
     parser.add_argument("--command", default="build/glyphwell --recognize {picture}")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--floor", action="append", default=[],
                         help="'split kind figure=value': fail below it (above, for mixed lines)")
     parser.add_argument("--json", type=Path)
     arguments = parser.parse_args()
-    if not arguments.score:
+    if arguments.generate or not arguments.score:
         kinds = [k for k in arguments.kinds.split(",") if k]
         unknown = set(kinds) - set(KINDS)
         if unknown:
             fail(f"unknown kinds: {', '.join(sorted(unknown))}")
+        if arguments.generate and arguments.out.exists():
+            shutil.rmtree(arguments.out)
         generate(arguments.out, arguments.split, arguments.count, kinds, arguments.seed)
+    if not arguments.score:
         return 0
     summary, results = score(arguments.out, arguments.command, arguments.jobs)
     if arguments.json:
