@@ -170,8 +170,36 @@ void ToAsciiForms(std::vector<PlacedCharacter>& characters) {
 
 }  // namespace
 
+// Three straight strokes standing alone, not all the same, are the quotes that open or
+// close a Python string ("\"\"\"" read as "1I1"): no word or number is made of them.
+void TripleQuotes(std::vector<PlacedCharacter>& characters) {
+    const auto stroke = [](const PlacedCharacter& c) {
+        const char read = Single(c);
+        return IsOneLike(read);
+    };
+    const auto alone = [&](std::ptrdiff_t i) {
+        return i < 0 || static_cast<std::size_t>(i) >= characters.size() ||
+               characters[static_cast<std::size_t>(i)].text == " ";
+    };
+    for (std::size_t at = 0; at + 3 <= characters.size(); ++at) {
+        const auto i = static_cast<std::ptrdiff_t>(at);
+        if (!alone(i - 1) || !alone(i + 3) || !stroke(characters[at]) ||
+            !stroke(characters[at + 1]) || !stroke(characters[at + 2])) {
+            continue;
+        }
+        if (characters[at].text == characters[at + 1].text &&
+            characters[at + 1].text == characters[at + 2].text) {
+            continue;  // "111", "lll"
+        }
+        for (std::size_t q = at; q < at + 3; ++q) {
+            characters[q].text.assign(1, '"');
+        }
+    }
+}
+
 void ChooseLookAlikes(std::vector<PlacedCharacter>& characters) {
     ToAsciiForms(characters);
+    TripleQuotes(characters);
     std::vector<char> chosen(characters.size(), '\0');
     for (std::size_t at = 0; at < characters.size(); ++at) {
         const char read = Single(characters[at]);

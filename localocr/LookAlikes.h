@@ -13,7 +13,8 @@ namespace glyphwell {
 // changes only when the recogniser itself held the other look-alike a close second
 // ("zramct1" read with "l" next). Camel-case words keep their I ("getId"). First,
 // full-width letters and digits become ASCII, and full-width punctuation too unless it
-// stands beside CJK text ("Ｆｉｌｅ，ｅｄｉｔ" is "File,edit"; "版本：2" keeps its colon).
+// stands beside CJK text ("Ｆｉｌｅ，ｅｄｉｔ" is "File,edit"; "版本：2" keeps its colon); and
+// three mixed strokes standing alone ("1I1") are a Python string's quotes.
 void ChooseLookAlikes(std::vector<PlacedCharacter>& characters);
 
 }  // namespace glyphwell

@@ -25,6 +25,9 @@ constexpr float ProseIndentHeights = 0.5f;
 constexpr float ProseAlignedShare = 0.8f;
 // Side by side blocks whose rows line up at least this often are one block.
 constexpr float PairedRowShare = 0.5f;
+// A block goes onto a monospace grid's rows when this many of its lines share them: a
+// sidebar of other line spacing meets a page's rows now and then.
+constexpr float GridRowShare = 0.8f;
 // A one-line block joins one beside it across at most this many line heights.
 constexpr float LabelGutterHeights = 3.0f;
 // Monospace blocks whose pitches differ by at most this share are set in one font.
@@ -322,7 +325,7 @@ void JoinMonospaceRows(std::vector<Block>& blocks) {
                 continue;
             }
             if (PairedLines(other, blocks[a]) >=
-                PairedRowShare * static_cast<float>(other.lines.size())) {
+                GridRowShare * static_cast<float>(other.lines.size())) {
                 Join(blocks[a], other);
             }
         }
@@ -347,29 +350,40 @@ void JoinAlignedBlocks(std::vector<Block>& blocks) {
     std::erase_if(blocks, [](const Block& block) { return block.lines.empty(); });
 }
 
-// Groups of blocks separated by a clear gap across (`across`) or down: each group's
-// extent does not reach the next one's.
+// Groups of blocks separated by a clear gap across or down: each group's extent does not
+// reach the next one's. `narrowest` is the smallest of those gaps.
+struct PageCut {
+    std::vector<std::vector<std::size_t>> parts;
+    float narrowest = 0;
+};
+
 template <typename Begin, typename End>
-std::vector<std::vector<std::size_t>> Cut(const std::vector<Block>& blocks,
-                                          std::vector<std::size_t> group, Begin begin, End end) {
+PageCut Cut(const std::vector<Block>& blocks, std::vector<std::size_t> group, Begin begin,
+            End end) {
     std::stable_sort(group.begin(), group.end(), [&](std::size_t a, std::size_t b) {
         return begin(blocks[a].extent) < begin(blocks[b].extent);
     });
-    std::vector<std::vector<std::size_t>> parts;
+    PageCut cut;
     float reach = 0;
     for (const std::size_t b : group) {
-        if (parts.empty() || begin(blocks[b].extent) >= reach - CutTolerance) {
-            parts.push_back({b});
+        const float gap = begin(blocks[b].extent) - reach;
+        if (cut.parts.empty() || gap >= -CutTolerance) {
+            if (!cut.parts.empty()) {
+                cut.narrowest = cut.parts.size() == 1 ? gap : std::min(cut.narrowest, gap);
+            }
+            cut.parts.push_back({b});
             reach = end(blocks[b].extent);
             continue;
         }
-        parts.back().push_back(b);
+        cut.parts.back().push_back(b);
         reach = std::max(reach, end(blocks[b].extent));
     }
-    return parts;
+    return cut;
 }
 
-// Side by side groups left to right, then stacked ones top to bottom, recursively.
+// Side by side groups left to right or stacked ones top to bottom, recursively: where the
+// page can be cut both ways, along the wider gap. A column beside the upper part of a page
+// leaves a gap down its side too, narrower than the gap above what lies under both.
 void ReadingOrderOf(const std::vector<Block>& blocks, std::vector<std::size_t> group,
                     std::vector<std::size_t>& order) {
     if (group.size() <= 1) {
@@ -380,19 +394,20 @@ void ReadingOrderOf(const std::vector<Block>& blocks, std::vector<std::size_t> g
     const auto right = [](const BoxExtent& e) { return e.right; };
     const auto top = [](const BoxExtent& e) { return e.top; };
     const auto bottom = [](const BoxExtent& e) { return e.bottom; };
-    std::vector<std::vector<std::size_t>> parts = Cut(blocks, group, left, right);
-    if (parts.size() == 1) {
-        parts = Cut(blocks, group, top, bottom);
-    }
-    if (parts.size() == 1) {
+    const PageCut across = Cut(blocks, group, left, right);
+    const PageCut down = Cut(blocks, group, top, bottom);
+    const bool acrossCuts = across.parts.size() > 1;
+    const bool downCuts = down.parts.size() > 1;
+    if (!acrossCuts && !downCuts) {
         std::stable_sort(group.begin(), group.end(), [&](std::size_t a, std::size_t b) {
             return blocks[a].extent.top < blocks[b].extent.top;
         });
         order.insert(order.end(), group.begin(), group.end());
         return;
     }
-    for (std::vector<std::size_t>& part : parts) {
-        ReadingOrderOf(blocks, std::move(part), order);
+    const bool takeAcross = acrossCuts && (!downCuts || across.narrowest >= down.narrowest);
+    for (const std::vector<std::size_t>& part : takeAcross ? across.parts : down.parts) {
+        ReadingOrderOf(blocks, part, order);
     }
 }
 

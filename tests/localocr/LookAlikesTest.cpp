@@ -59,6 +59,8 @@ TEST(LookAlikes, ChosenFromTheirNeighbours) {
         {"the start of a word", Read("1inux", 0, "l"), "linux"},
         {"a digit run's end", Read("20l", 2, "1"), "201"},
         {"identifiers with digits stay", Read("x11 utf8 v1.2"), "x11 utf8 v1.2"},
+        {"three mixed strokes alone are quotes", Read("s = 1I1"), "s = \"\"\""},
+        {"three equal strokes are not", Read("n = 111"), "n = 111"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Chosen(c.read), c.text) << c.label;
