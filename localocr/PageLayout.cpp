@@ -350,11 +350,11 @@ void JoinAlignedBlocks(std::vector<Block>& blocks) {
     std::erase_if(blocks, [](const Block& block) { return block.lines.empty(); });
 }
 
-// Groups of blocks separated by a clear gap across or down: each group's extent does not
-// reach the next one's. `narrowest` is the smallest of those gaps.
+// The group cut in two at its widest clear gap across or down, each side's extent short of
+// the other's; one part when there is none. `gap` is that gap's width.
 struct PageCut {
     std::vector<std::vector<std::size_t>> parts;
-    float narrowest = 0;
+    float gap = 0;
 };
 
 template <typename Begin, typename End>
@@ -364,26 +364,46 @@ PageCut Cut(const std::vector<Block>& blocks, std::vector<std::size_t> group, Be
         return begin(blocks[a].extent) < begin(blocks[b].extent);
     });
     PageCut cut;
-    float reach = 0;
-    for (const std::size_t b : group) {
-        const float gap = begin(blocks[b].extent) - reach;
-        if (cut.parts.empty() || gap >= -CutTolerance) {
-            if (!cut.parts.empty()) {
-                cut.narrowest = cut.parts.size() == 1 ? gap : std::min(cut.narrowest, gap);
-            }
-            cut.parts.push_back({b});
-            reach = end(blocks[b].extent);
-            continue;
+    std::size_t widestAt = 0;
+    float reach = end(blocks[group.front()].extent);
+    for (std::size_t i = 1; i < group.size(); ++i) {
+        const float gap = begin(blocks[group[i]].extent) - reach;
+        if (gap >= -CutTolerance && (widestAt == 0 || gap > cut.gap)) {
+            widestAt = i;
+            cut.gap = gap;
         }
-        cut.parts.back().push_back(b);
-        reach = std::max(reach, end(blocks[b].extent));
+        reach = std::max(reach, end(blocks[group[i]].extent));
     }
+    if (widestAt == 0) {
+        cut.parts = {group};
+        return cut;
+    }
+    cut.parts = {std::vector<std::size_t>(group.begin(), group.begin() + widestAt),
+                 std::vector<std::size_t>(group.begin() + widestAt, group.end())};
     return cut;
 }
 
-// Side by side groups left to right or stacked ones top to bottom, recursively: where the
-// page can be cut both ways, along the wider gap. A column beside the upper part of a page
-// leaves a gap down its side too, narrower than the gap above what lies under both.
+// Whether a block on one side of a cut across lies wholly above or below all of the other
+// side: a heading over one column and a table under both are not beside the other column.
+bool Overhangs(const std::vector<Block>& blocks, const PageCut& cut) {
+    const auto outside = [&](const std::vector<std::size_t>& part,
+                             const std::vector<std::size_t>& other) {
+        float top = blocks[other.front()].extent.top;
+        float bottom = blocks[other.front()].extent.bottom;
+        for (const std::size_t b : other) {
+            top = std::min(top, blocks[b].extent.top);
+            bottom = std::max(bottom, blocks[b].extent.bottom);
+        }
+        return std::any_of(part.begin(), part.end(), [&](std::size_t b) {
+            return blocks[b].extent.bottom <= top || blocks[b].extent.top >= bottom;
+        });
+    };
+    return outside(cut.parts[0], cut.parts[1]) || outside(cut.parts[1], cut.parts[0]);
+}
+
+// Side by side groups left to right or stacked ones top to bottom, cut in two at a time:
+// where the page can be cut both ways, along the wider gap, and down when a cut across
+// would put a heading or a table beside a column that lies under or over it.
 void ReadingOrderOf(const std::vector<Block>& blocks, std::vector<std::size_t> group,
                     std::vector<std::size_t>& order) {
     if (group.size() <= 1) {
@@ -405,7 +425,8 @@ void ReadingOrderOf(const std::vector<Block>& blocks, std::vector<std::size_t> g
         order.insert(order.end(), group.begin(), group.end());
         return;
     }
-    const bool takeAcross = acrossCuts && (!downCuts || across.narrowest >= down.narrowest);
+    const bool takeAcross =
+        acrossCuts && (!downCuts || (!Overhangs(blocks, across) && across.gap >= down.gap));
     for (const std::vector<std::size_t>& part : takeAcross ? across.parts : down.parts) {
         ReadingOrderOf(blocks, part, order);
     }
