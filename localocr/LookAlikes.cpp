@@ -142,11 +142,27 @@ bool CjkBeside(const std::vector<PlacedCharacter>& characters, std::size_t at, i
     return false;
 }
 
+bool IsGreek(const PlacedCharacter& character) {
+    const char32_t code = FirstCodePoint(character.text);
+    return code >= 0x0370 && code <= 0x03FF;
+}
+
+bool GreekBeside(const std::vector<PlacedCharacter>& characters, std::size_t at) {
+    return (at > 0 && IsGreek(characters[at - 1])) ||
+           (at + 1 < characters.size() && IsGreek(characters[at + 1]));
+}
+
 // Full-width letters and digits become ASCII, and so does full-width punctuation between
 // Latin text: the recogniser reads them in some Latin fonts, where Chinese has none.
 void ToAsciiForms(std::vector<PlacedCharacter>& characters) {
     std::vector<char> ascii(characters.size(), '\0');
     for (std::size_t at = 0; at < characters.size(); ++at) {
+        // A Greek theta where Latin text has a slashed or dotted zero.
+        if ((characters[at].text == "\u03B8" || characters[at].text == "\u0398") &&
+            !GreekBeside(characters, at)) {
+            ascii[at] = '0';
+            continue;
+        }
         const char c = AsciiOfFullWidth(characters[at]);
         if (c != '\0' && (IsAsciiLetterOrDigit(c) ||
                           (!CjkBeside(characters, at, -1) && !CjkBeside(characters, at, 1)))) {

@@ -14,7 +14,8 @@ namespace glyphwell {
 // ("zramct1" read with "l" next). Camel-case words keep their I ("getId"). First,
 // full-width letters and digits become ASCII, and full-width punctuation too unless it
 // stands beside CJK text ("Ｆｉｌｅ，ｅｄｉｔ" is "File,edit"; "版本：2" keeps its colon); and
-// three mixed strokes standing alone ("1I1") are a Python string's quotes.
+// three mixed strokes standing alone ("1I1") are a Python string's quotes, and a Greek
+// theta outside Greek words is a zero ("count = θ").
 void ChooseLookAlikes(std::vector<PlacedCharacter>& characters);
 
 }  // namespace glyphwell

@@ -61,6 +61,8 @@ TEST(LookAlikes, ChosenFromTheirNeighbours) {
         {"identifiers with digits stay", Read("x11 utf8 v1.2"), "x11 utf8 v1.2"},
         {"three mixed strokes alone are quotes", Read("s = 1I1"), "s = \"\"\""},
         {"three equal strokes are not", Read("n = 111"), "n = 111"},
+        {"a theta in Latin text is a zero", Read("count = θ"), "count = 0"},
+        {"a theta in a Greek word stays", Read("αθ"), "αθ"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Chosen(c.read), c.text) << c.label;
