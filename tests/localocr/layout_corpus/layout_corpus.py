@@ -276,20 +276,25 @@ def render_photo(rng, split, work, sources):
         lines = [" ".join(words[i:i + per_line]) for i in range(0, 3 * per_line, per_line)]
     if chinese and size > 48:
         lines = [line[:8] for line in lines]
-    colour = rng.choice(["#ffffff", "#111111", "#ffeb3b"])
-    shadow = rng.choice(["none", "0 1px 3px #000a" if colour != "#111111" else "0 1px 3px #fff8"])
+    colour = None  # chosen below from the photograph's brightness under the text
     weight = rng.choice(["normal", "bold"])
     width, height = rng.choice([(1280, 720), (1920, 1080)])
     x, y = rng.randrange(40, width // 5), rng.randrange(40, height // 2)
-    page = (f'<html><body style="margin:0;width:{width}px;height:{height}px;background:url('
-            f'{photo.as_uri()}) center/cover"><div style="position:absolute;left:{x}px;'
-            f'top:{y}px;color:{colour};font:{weight} {size}px/1.4 \'{font}\';'
-            f'text-shadow:{shadow}">{pre(lines)}</div></body></html>')
-    picture = screenshot(page, width, height, work)
+    def page_with(text, colour, shadow):
+        return (f'<html><body style="margin:0;width:{width}px;height:{height}px;background:'
+                f'url({photo.as_uri()}) center/cover"><div style="position:absolute;left:{x}px;'
+                f'top:{y}px;color:{colour};font:{weight} {size}px/1.4 \'{font}\';'
+                f'text-shadow:{shadow}">{text}</div></body></html>')
+    plain = screenshot(page_with("", "#fff", "none"), width, height, work)
+    # Text is set to stand out from what lies under it, as a designer would.
+    under = plain.crop((x, y, min(width, x + 40 * size), min(height, y + 5 * size)))
+    brightness = sum(under.convert("L").getdata()) / max(1, under.width * under.height)
+    colour = rng.choice(["#ffffff", "#ffeb3b"]) if brightness < 140 else "#111111"
+    shadow = rng.choice(["none", "0 1px 3px #000a" if colour != "#111111" else "0 1px 3px #fff8"])
+    picture = screenshot(page_with(pre(lines), colour, shadow), width, height, work)
     facts = {"font": font, "size": size, "photo": photo.name}
     if rng.random() < 0.5:
         # A selection drag around the text, a few pixels out, as most captures are.
-        plain = screenshot(page.replace(pre(lines), ""), width, height, work)
         from PIL import ImageChops
         bounds = ImageChops.difference(picture, plain).convert("L").point(
             lambda v: 255 if v > 10 else 0).getbbox()
