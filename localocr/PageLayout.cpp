@@ -320,8 +320,10 @@ void JoinMonospaceRows(std::vector<Block>& blocks) {
         }
         for (std::size_t b = 0; b < blocks.size(); ++b) {
             Block& other = blocks[b];
-            if (b == a || other.lines.empty() ||
-                (other.pitch > 0 && !SamePitch(blocks[a], other)) || IsProseColumn(other)) {
+            // In the grid's own pitch even even lines are its columns (a listing's names);
+            // a block that cannot tell its pitch must not be prose.
+            const bool fits = other.pitch > 0 ? SamePitch(blocks[a], other) : !IsProseColumn(other);
+            if (b == a || other.lines.empty() || !fits) {
                 continue;
             }
             if (PairedLines(other, blocks[a]) >=

@@ -347,19 +347,29 @@ def render_terminal(rng, split, work, xserver):
     terminal = subprocess.Popen(arguments, env=xserver.environment, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
     try:
-        for _ in range(200):
+        for _ in range(600):
             if ready.exists():
                 break
             time.sleep(0.05)
-        time.sleep(0.6)  # xterm draws what it was given
+        # xterm draws what it was given in its own time: the screen is taken once two shots
+        # in a row are the same.
         shot = work / "terminal.png"
-        subprocess.run(["import", "-window", "root", str(shot)], env=xserver.environment,
-                       check=True, capture_output=True)
-        picture = Image.open(shot).convert("RGB")
+        previous = None
+        for _ in range(100):
+            subprocess.run(["import", "-window", "root", str(shot)], env=xserver.environment,
+                           check=True, capture_output=True)
+            picture = Image.open(shot).convert("RGB")
+            picture.load()
+            # ...and the first line shows ink of the text's colour.
+            first_line = picture.crop((0, 0, 400, 40)).convert("L")
+            drawn = any((v > 128) if reverse else (v < 128) for v in first_line.getdata())
+            if previous is not None and drawn and picture.tobytes() == previous.tobytes():
+                break
+            previous = picture
+            time.sleep(0.2)
     finally:
         terminal.terminate()
         terminal.wait()
-    background = (0, 0, 0) if reverse else (255, 255, 255)
     picture = trimmed(picture, "#000000" if reverse else "#ffffff", margin=6)
     jpeg = rng.random() < 0.5
     return picture, blocks_of_code(lines), {"font": font, "size": size, "jpeg": jpeg,
@@ -518,6 +528,8 @@ def score_one(entry, text):
     return figures
 
 
+# For a window, "characters" compares the whole window's text with its blocks' in reading
+# order: text read out of order counts as errors.
 FIGURES_BY_KIND = {
     "window": ["characters", "lines that mix two blocks"],
     "prose": ["words", "characters with spaces"],
@@ -553,9 +565,6 @@ def score(out, command, jobs):
             key = (entry["split"], entry["kind"], figure)
             sum_errors, sum_total = totals.get(key, (0, 0))
             totals[key] = (sum_errors + errors, sum_total + total)
-        if entry["kind"] == "window" and entry["blocks"]:
-            # Reading order: the characters of the whole window, compared in order.
-            pass
     summary = {}
     for (split, kind, figure), (errors, total) in sorted(totals.items()):
         if figure == "lines that mix two blocks":
