@@ -56,6 +56,33 @@ Gap WidestQuietGap(const std::vector<int>& spreads, int first, int last) {
 
 }  // namespace
 
+std::vector<ColumnRun> InkGapColumns(const cv::Mat& line) {
+    if (line.cols == 0) {
+        return {};
+    }
+    const std::vector<int> spreads = ColumnSpreads(line);
+    const auto [quietest, loudest] = std::minmax_element(spreads.begin(), spreads.end());
+    // JPEG's ringing leaves a shade beside high-contrast strokes: a quarter of the line's
+    // contrast still counts as quiet.
+    const int quiet = *quietest + std::max(QuietSpread, (*loudest - *quietest) / 4);
+    std::vector<ColumnRun> gaps;
+    int runBegin = -1;
+    bool inkSeen = false;
+    for (int column = 0; column < line.cols; ++column) {
+        const bool silent = spreads[static_cast<std::size_t>(column)] <= quiet;
+        if (silent && runBegin < 0 && inkSeen) {
+            runBegin = column;
+        } else if (!silent) {
+            if (runBegin >= 0) {
+                gaps.push_back({runBegin, column});
+                runBegin = -1;
+            }
+            inkSeen = true;
+        }
+    }
+    return gaps;  // a run still open at the end is the margin after the last ink
+}
+
 std::vector<LinePiece> LinePieces(const cv::Mat& line, int maximumWidth) {
     if (line.cols <= maximumWidth) {
         return {{0, line.cols, false}};

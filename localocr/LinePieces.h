@@ -21,4 +21,12 @@ struct LinePiece {
 // wherever the line has gaps. B, G, R or grey, already at the recogniser's height.
 std::vector<LinePiece> LinePieces(const cv::Mat& line, int maximumWidth);
 
+// The runs of quiet columns (as above) between the line's first and last column of ink:
+// the gaps between its letters and words, each as [begin, end).
+struct ColumnRun {
+    int begin = 0;
+    int end = 0;
+};
+std::vector<ColumnRun> InkGapColumns(const cv::Mat& line);
+
 }  // namespace glyphwell

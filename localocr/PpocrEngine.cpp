@@ -11,9 +11,13 @@
 #include "localocr/EngineFailure.h"
 #include "localocr/LinePieces.h"
 #include "localocr/LocalOcrMessages.h"
+#include "localocr/LookAlikes.h"
 #include "localocr/ModelFiles.h"
-#include "localocr/ReadingOrder.h"
+#include "localocr/PageLayout.h"
+#include "localocr/PageText.h"
 #include "localocr/RecognitionClasses.h"
+#include "localocr/RowOverlaps.h"
+#include "localocr/WordSpacing.h"
 
 namespace glyphwell {
 namespace {
@@ -21,6 +25,9 @@ namespace {
 // Two lines at once: OpenCV 4.6 runs the recogniser's depthwise convolutions on one core
 // at a time, so a second net on a second thread halves the time of a many-line picture.
 constexpr unsigned MaximumLineThreads = 2;
+
+// A box whose upright extent is at most this much larger than itself is upright.
+constexpr float UprightAreaShare = 1.03f;
 
 std::filesystem::path ModelPath(const std::filesystem::path& folder, std::string_view file) {
     return folder / file;
@@ -65,6 +72,30 @@ cv::RotatedRect InPaddedPicture(const cv::RotatedRect& box, const cv::Point2f& s
     return cv::minAreaRect(std::vector<cv::Point2f>(corners.begin(), corners.end()));
 }
 
+bool IsUpright(const cv::RotatedRect& box) {
+    const cv::Rect2f bounds = box.boundingRect2f();
+    return bounds.area() <= UprightAreaShare * box.size.area();
+}
+
+// Upright boxes with the overlaps between neighbours on a row taken out (RowOverlaps.h);
+// tilted ones as they are.
+std::vector<cv::RotatedRect> WithoutRowOverlaps(const std::vector<cv::RotatedRect>& boxes) {
+    std::vector<BoxExtent> extents;
+    for (const cv::RotatedRect& box : boxes) {
+        extents.push_back(ExtentOf(box));
+    }
+    const std::vector<BoxExtent> parted = WithoutRowOverlaps(extents);
+    std::vector<cv::RotatedRect> result = boxes;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const BoxExtent& e = parted[i];
+        if (IsUpright(boxes[i]) && e.right > e.left) {
+            result[i] = cv::RotatedRect(cv::Point2f((e.left + e.right) / 2, (e.top + e.bottom) / 2),
+                                        cv::Size2f(e.right - e.left, e.bottom - e.top), 0);
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 PpocrEngine::PpocrEngine(const std::filesystem::path& folder)
@@ -83,26 +114,36 @@ PpocrEngine::PpocrEngine(const std::filesystem::path& folder)
     }
 }
 
-std::string PpocrEngine::ReadPiece(LineRecogniser& recogniser, const cv::Mat& piece) {
-    const cv::Mat scores = recogniser.ClassScores(RecognitionBlob(piece));
+std::vector<DecodedCharacter> PpocrEngine::ReadPiece(LineRecogniser& recogniser,
+                                                     const cv::Mat& piece) {
+    const cv::Mat blob = RecognitionBlob(piece);
+    const cv::Mat scores = recogniser.ClassScores(blob);
     if (static_cast<std::size_t>(scores.cols) != classes_.size()) {
         throw EngineFailure{std::string(LocalEngineFailedMessage)};
     }
-    return DecodeGreedyCtc(scores.ptr<float>(), scores.rows, scores.cols, classes_);
+    std::vector<DecodedCharacter> characters =
+        DecodeGreedyCtcCharacters(scores.ptr<float>(), scores.rows, scores.cols, classes_);
+    // Each step covers an equal share of the input's width; given here as the columns of
+    // its first and last step, so that the caller needs no model's shape.
+    const double stepWidth = static_cast<double>(blob.size[3]) / std::max(1, scores.rows);
+    for (DecodedCharacter& character : characters) {
+        character.firstStep = static_cast<int>(character.firstStep * stepWidth);
+        character.lastStep = static_cast<int>((character.lastStep + 1) * stepWidth);
+    }
+    return characters;
 }
 
 std::string PpocrEngine::ReadLine(LineRecogniser& recogniser, const cv::Mat& line,
                                   std::chrono::steady_clock::time_point deadline) {
     const cv::Mat scaled = ScaledToRecognitionHeight(line);
-    const std::vector<LinePiece> pieces = LinePieces(scaled, MaximumRecognitionWidth);
-    if (pieces.size() == 1) {
-        return ReadPiece(recogniser, scaled);
-    }
     std::string text;
-    for (const LinePiece& piece : pieces) {
+    for (const LinePiece& piece : LinePieces(scaled, MaximumRecognitionWidth)) {
         ThrowWhenPast(deadline);
-        const std::string pieceText =
-            ReadPiece(recogniser, scaled.colRange(piece.begin, piece.end));
+        std::string pieceText;
+        for (const DecodedCharacter& character :
+             ReadPiece(recogniser, scaled.colRange(piece.begin, piece.end))) {
+            pieceText += character.text;
+        }
         if (piece.spaceBefore && !text.empty() && !pieceText.empty()) {
             text += ' ';
         }
@@ -111,10 +152,35 @@ std::string PpocrEngine::ReadLine(LineRecogniser& recogniser, const cv::Mat& lin
     return text;
 }
 
-std::vector<std::string> PpocrEngine::ReadLines(const cv::Mat& picture,
+LineReading PpocrEngine::ReadBox(LineRecogniser& recogniser, const cv::Mat& line,
+                                 std::chrono::steady_clock::time_point deadline) {
+    const cv::Mat scaled = ScaledToRecognitionHeight(line);
+    const float toPicture = static_cast<float>(line.cols) / static_cast<float>(scaled.cols);
+    LineReading reading;
+    reading.height = static_cast<float>(line.rows);
+    for (const LinePiece& piece : LinePieces(scaled, MaximumRecognitionWidth)) {
+        ThrowWhenPast(deadline);
+        for (DecodedCharacter& character :
+             ReadPiece(recogniser, scaled.colRange(piece.begin, piece.end))) {
+            reading.characters.push_back(
+                {std::move(character.text),
+                 toPicture * static_cast<float>(piece.begin + character.firstStep),
+                 toPicture * static_cast<float>(piece.begin + character.lastStep),
+                 std::move(character.runnerUp), character.runnerUpShare});
+        }
+    }
+    for (const ColumnRun& gap : InkGapColumns(scaled)) {
+        reading.gaps.push_back(
+            {toPicture * static_cast<float>(gap.begin), toPicture * static_cast<float>(gap.end)});
+    }
+    ChooseLookAlikes(reading.characters);
+    return reading;
+}
+
+std::vector<LineReading> PpocrEngine::ReadLines(const cv::Mat& picture,
                                                 const std::vector<cv::RotatedRect>& boxes,
                                                 std::chrono::steady_clock::time_point deadline) {
-    std::vector<std::string> texts(boxes.size());
+    std::vector<LineReading> texts(boxes.size());
     std::atomic<std::size_t> next{0};
     std::atomic<bool> late{false};
     std::vector<std::exception_ptr> failures(recognisers_.size());
@@ -126,7 +192,7 @@ std::vector<std::string> PpocrEngine::ReadLines(const cv::Mat& picture,
                     break;
                 }
                 texts[box] =
-                    ReadLine(*recognisers_[worker], CropLine(picture, boxes[box]), deadline);
+                    ReadBox(*recognisers_[worker], CropLine(picture, boxes[box]), deadline);
             }
         } catch (...) {
             failures[worker] = std::current_exception();
@@ -165,33 +231,21 @@ std::string PpocrEngine::Recognise(const cv::Mat& bgr,
     for (const cv::RotatedRect& box : BoxesOnMap(map)) {
         boxes.push_back(InPaddedPicture(box, picture.scale));
     }
+    boxes = WithoutRowOverlaps(boxes);
     ThrowWhenPast(deadline);
     if (boxes.empty()) {
         return {};
     }
-    const std::vector<std::string> texts = ReadLines(picture.padded, boxes, deadline);
+    const std::vector<LineReading> readings = ReadLines(picture.padded, boxes, deadline);
     std::vector<BoxExtent> extents;
     for (const cv::RotatedRect& box : boxes) {
         extents.push_back(ExtentOf(box));
     }
-    std::string result;
-    for (const std::vector<std::size_t>& line : LinesInReadingOrder(extents)) {
-        std::string text;
-        for (const std::size_t box : line) {
-            if (texts[box].empty()) {
-                continue;
-            }
-            if (!text.empty()) {
-                text += ' ';
-            }
-            text += texts[box];
-        }
-        if (!text.empty()) {
-            result += text;
-            result += '\n';
-        }
+    std::vector<PitchEstimate> pitches;
+    for (const LineReading& reading : readings) {
+        pitches.push_back(CharacterPitch(reading));
     }
-    return result;
+    return PageText(BlocksInReadingOrder(extents, pitches), extents, readings);
 }
 
 }  // namespace glyphwell

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "localocr/CtcDecoding.h"
 #include "localocr/DetectedBoxes.h"
+#include "localocr/LineReading.h"
 #include "localocr/LineRecognition.h"
 #include "localocr/TextDetection.h"
 
@@ -21,8 +23,8 @@ public:
     // Reads the models in the folder (ModelFiles.h). Throws EngineFailure when it cannot.
     explicit PpocrEngine(const std::filesystem::path& folder);
 
-    // The text of a B, G, R picture: its lines in reading order, each followed by '\n',
-    // the boxes of one visual line joined by a space. Throws EngineFailure with
+    // The text of a B, G, R picture: its blocks in reading order (PageLayout.h), each line
+    // followed by '\n', blocks parted by PageText.h's BlockBreakLine. Throws EngineFailure with
     // LocalEngineTimeoutMessage when the deadline passes first.
     std::string Recognise(const cv::Mat& bgr, std::chrono::steady_clock::time_point deadline);
 
@@ -36,9 +38,16 @@ public:
                          std::chrono::steady_clock::time_point deadline =
                              std::chrono::steady_clock::time_point::max());
 
+    // One box's characters in place, with the gaps in its ink, in the line picture's pixels.
+    LineReading ReadBox(LineRecogniser& recogniser, const cv::Mat& line,
+                        std::chrono::steady_clock::time_point deadline =
+                            std::chrono::steady_clock::time_point::max());
+
 private:
-    std::string ReadPiece(LineRecogniser& recogniser, const cv::Mat& piece);
-    std::vector<std::string> ReadLines(const cv::Mat& picture,
+    // A piece's characters, their steps counted in the piece's columns at the recogniser's
+    // height.
+    std::vector<DecodedCharacter> ReadPiece(LineRecogniser& recogniser, const cv::Mat& piece);
+    std::vector<LineReading> ReadLines(const cv::Mat& picture,
                                        const std::vector<cv::RotatedRect>& boxes,
                                        std::chrono::steady_clock::time_point deadline);
 

@@ -1,5 +1,6 @@
 #include "localocr/RecognisedLines.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "common/Utf8Text.h"
@@ -21,20 +22,6 @@ bool IsSpace(char c) {
 }
 
 }  // namespace
-
-bool IsCjkCharacter(char32_t code) {
-    return (code >= 0x2E80 && code <= 0x2FDF) ||  // radicals
-           (code >= 0x3000 && code <= 0x303F) ||  // CJK symbols and punctuation
-           (code >= 0x3040 && code <= 0x30FF) ||  // hiragana, katakana
-           (code >= 0x3100 && code <= 0x312F) ||  // bopomofo
-           (code >= 0x31A0 && code <= 0x31FF) ||  // bopomofo extended, strokes, kana ext.
-           (code >= 0x3400 && code <= 0x4DBF) ||  // extension A
-           (code >= 0x4E00 && code <= 0x9FFF) ||  // unified ideographs
-           (code >= 0xF900 && code <= 0xFAFF) ||  // compatibility ideographs
-           (code >= 0xFE30 && code <= 0xFE4F) ||  // compatibility forms
-           (code >= 0xFF00 && code <= 0xFFEF) ||  // full-width and half-width forms
-           (code >= 0x20000 && code <= 0x3134F);  // extensions B to G
-}
 
 std::string WithoutSpacesBetweenCjk(std::string_view line) {
     while (!line.empty() && IsSpace(line.front())) {
@@ -71,11 +58,23 @@ std::string WithoutSpacesBetweenCjk(std::string_view line) {
 
 std::vector<std::string> SplitRecognisedLines(std::string_view text) {
     std::vector<std::string> lines;
+    bool blockBreak = false;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        std::string line = WithoutSpacesBetweenCjk(text.substr(0, end));
-        if (!line.empty()) {
-            lines.push_back(std::move(line));
+        std::string_view line = text.substr(0, end);
+        if (line == "\f") {
+            blockBreak = !lines.empty();
+        } else {
+            // Monospace text keeps its indentation; other lines start at their text.
+            const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
+            std::string tidied = WithoutSpacesBetweenCjk(line.substr(indent));
+            if (!tidied.empty()) {
+                if (blockBreak) {
+                    lines.emplace_back();
+                    blockBreak = false;
+                }
+                lines.push_back(std::string(indent, ' ') + tidied);
+            }
         }
         if (end == std::string_view::npos) {
             break;

@@ -4,12 +4,9 @@
 #include <string_view>
 #include <vector>
 
-namespace glyphwell {
+#include "localocr/CjkText.h"
 
-// True for the characters of Chinese and Japanese text, which is written without spaces:
-// ideographs, kana, CJK punctuation and the full-width forms. Not Hangul: Korean puts
-// spaces between words.
-bool IsCjkCharacter(char32_t code);
+namespace glyphwell {
 
 // The line with every run of spaces removed that stands between two CJK characters (the
 // recogniser puts one between Chinese characters as between Latin words), spaces between
@@ -18,7 +15,9 @@ bool IsCjkCharacter(char32_t code);
 std::string WithoutSpacesBetweenCjk(std::string_view line);
 
 // The engine's text ('\n' after each recognised text line, in reading order) as lines:
-// each tidied by WithoutSpacesBetweenCjk, empty lines left out.
+// each tidied by WithoutSpacesBetweenCjk after its leading spaces (the indentation of
+// monospace text, kept), empty lines left out. A line of a form feed alone parts two blocks
+// (PageText.h): it becomes one empty line between them, none at either end.
 std::vector<std::string> SplitRecognisedLines(std::string_view text);
 
 }  // namespace glyphwell

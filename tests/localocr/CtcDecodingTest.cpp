@@ -42,6 +42,23 @@ TEST(CtcDecoding, MergesRepeatsAndDropsBlanks) {
     }
 }
 
+TEST(CtcDecoding, CharactersKeepTheirStepsAndTheirSecondChoice) {
+    std::vector<float> scores = Steps({0, 3, 3, 0, 1, 0});
+    scores[1 * Texts.size() + 3] = 0.95f;  // "a" is surest at its first step...
+    scores[2 * Texts.size() + 4] =
+        0.45f;  // ...so a close " " at its second is not its second choice
+    const std::vector<DecodedCharacter> characters =
+        DecodeGreedyCtcCharacters(scores.data(), 6, static_cast<int>(Texts.size()), Texts);
+    ASSERT_EQ(characters.size(), 2u);
+    EXPECT_EQ(characters[0].text, "a");
+    EXPECT_EQ(characters[0].firstStep, 1);
+    EXPECT_EQ(characters[0].lastStep, 2);
+    EXPECT_EQ(characters[0].runnerUp, "你");  // the first of the others, all equal there
+    EXPECT_EQ(characters[1].text, "你");
+    EXPECT_EQ(characters[1].firstStep, 4);
+    EXPECT_EQ(characters[1].lastStep, 4);
+}
+
 TEST(CtcDecoding, TheFirstOfEqualScoresWins) {
     const std::vector<float> scores{0.1f, 0.4f, 0.4f, 0.1f, 0.0f};
     EXPECT_EQ(DecodeGreedyCtc(scores.data(), 1, 5, Texts), "你");

@@ -52,5 +52,21 @@ TEST(RecognisedLines, AreSplitTidiedAndEmptyOnesLeftOut) {
     EXPECT_EQ(SplitRecognisedLines("\n\n"), std::vector<std::string>{});
 }
 
+TEST(RecognisedLines, KeepIndentationAndPartBlocksWithOneEmptyLine) {
+    const struct {
+        const char* label;
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"indented code", "def f():\n    return 1\n", {"def f():", "    return 1"}},
+        {"two blocks", "第一段\n\f\nSecond block\n", {"第一段", "", "Second block"}},
+        {"breaks at the ends and in a row count once", "\f\nA\n\f\n\f\nB\n\f\n", {"A", "", "B"}},
+        {"a break around an empty line", "A\n\f\n   \n\f\nB\n", {"A", "", "B"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SplitRecognisedLines(c.text), c.lines) << c.label;
+    }
+}
+
 }  // namespace
 }  // namespace glyphwell
