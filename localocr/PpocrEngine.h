@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "localocr/DetectedBoxes.h"
+#include "localocr/EngineThreads.h"
 #include "localocr/LineRecognition.h"
 #include "localocr/TextDetection.h"
 
@@ -15,16 +16,29 @@ namespace glyphwell {
 
 // The built-in recogniser's engine: PaddleOCR's PP-OCRv4 mobile detector finds the text
 // lines, its recogniser reads each, and the lines come out in reading order. The models
-// are read once and kept; lines are read on up to two threads at once.
+// are read once and kept; whole lines are read in parallel, by the rule of EngineThreads.h.
 class PpocrEngine {
 public:
     // Reads the models in the folder (ModelFiles.h). Throws EngineFailure when it cannot.
-    explicit PpocrEngine(const std::filesystem::path& folder);
+    explicit PpocrEngine(const std::filesystem::path& folder,
+                         EngineThreads threads = EngineThreadsFor(UsableCores()));
 
     // The text of a B, G, R picture: its lines in reading order, each followed by '\n',
     // the boxes of one visual line joined by a space. Throws EngineFailure with
     // LocalEngineTimeoutMessage when the deadline passes first.
     std::string Recognise(const cv::Mat& bgr, std::chrono::steady_clock::time_point deadline);
+
+    // The boxes of the text lines, on the picture in its margin that the lines are cut from.
+    struct Lines {
+        cv::Mat picture;
+        std::vector<cv::RotatedRect> boxes;
+    };
+    Lines DetectLines(const cv::Mat& bgr, std::chrono::steady_clock::time_point deadline);
+
+    // Each box's text, the lines read in parallel (EngineThreads.h).
+    std::vector<std::string> ReadLines(const cv::Mat& picture,
+                                       const std::vector<cv::RotatedRect>& boxes,
+                                       std::chrono::steady_clock::time_point deadline);
 
     // The pieces, for tests that hold them to a reference.
     TextDetector& Detector() { return detector_; }
@@ -38,12 +52,13 @@ public:
 
 private:
     std::string ReadPiece(LineRecogniser& recogniser, const cv::Mat& piece);
-    std::vector<std::string> ReadLines(const cv::Mat& picture,
-                                       const std::vector<cv::RotatedRect>& boxes,
-                                       std::chrono::steady_clock::time_point deadline);
 
+    std::unique_ptr<LineRecogniser> ReadRecogniser() const;
+
+    std::filesystem::path folder_;
+    EngineThreads threads_;
     TextDetector detector_;
-    std::vector<std::unique_ptr<LineRecogniser>> recognisers_;
+    std::vector<std::unique_ptr<LineRecogniser>> recognisers_;  // the kept ones
     std::vector<std::string> classes_;
 };
 
