@@ -1,16 +1,19 @@
 #include "localocr/EngineLayers.h"
 
+#include <algorithm>
 #include <mutex>
 #include <opencv2/core/utility.hpp>
 
 #include "localocr/DepthwiseKernel.h"
 #include "localocr/PointwiseKernel.h"
+#include "localocr/SoftmaxKernel.h"
 
 namespace glyphwell {
 namespace {
 
 constexpr const char* DepthwiseLayerType = "GlyphwellDepthwiseConv";
 constexpr const char* PointwiseLayerType = "GlyphwellPointwiseConv";
+constexpr const char* SoftmaxLayerType = "GlyphwellSoftmax";
 
 void EnsureFloat(std::vector<cv::Mat>& blobs) {
     for (cv::Mat& blob : blobs) {
@@ -28,10 +31,12 @@ struct Registration {
                                              &DepthwiseConvolutionLayer::Create);
         cv::dnn::LayerFactory::registerLayer(PointwiseLayerType,
                                              &PointwiseConvolutionLayer::Create);
+        cv::dnn::LayerFactory::registerLayer(SoftmaxLayerType, &SoftmaxLayer::Create);
     }
     ~Registration() {
         cv::dnn::LayerFactory::unregisterLayer(DepthwiseLayerType);
         cv::dnn::LayerFactory::unregisterLayer(PointwiseLayerType);
+        cv::dnn::LayerFactory::unregisterLayer(SoftmaxLayerType);
     }
     Registration(const Registration&) = delete;
     Registration& operator=(const Registration&) = delete;
@@ -161,6 +166,43 @@ void PointwiseConvolutionLayer::forward(cv::InputArrayOfArrays inputsArray,
                                  std::min(shape.pixels, range.end * Stretch));
         });
     }
+}
+
+SoftmaxLayer::SoftmaxLayer(const cv::dnn::LayerParams& params) : isa_(WidestIsa()) {
+    setParamsFrom(params);
+}
+
+cv::Ptr<cv::dnn::Layer> SoftmaxLayer::Create(cv::dnn::LayerParams& params) {
+    return cv::makePtr<SoftmaxLayer>(params);
+}
+
+bool SoftmaxLayer::getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs,
+                                   int /*requiredOutputs*/, std::vector<cv::dnn::MatShape>& outputs,
+                                   std::vector<cv::dnn::MatShape>& /*internals*/) const {
+    CV_Assert(inputs.size() == 1 && !inputs[0].empty());
+    outputs.assign(1, inputs[0]);
+    return false;
+}
+
+void SoftmaxLayer::forward(cv::InputArrayOfArrays inputsArray, cv::OutputArrayOfArrays outputsArray,
+                           cv::OutputArrayOfArrays /*internals*/) {
+    std::vector<cv::Mat> inputs;
+    std::vector<cv::Mat> outputs;
+    inputsArray.getMatVector(inputs);
+    outputsArray.getMatVector(outputs);
+    const cv::Mat& in = inputs[0];
+    cv::Mat& out = outputs[0];
+    CV_Assert(in.type() == CV_32F && in.isContinuous() && out.isContinuous() &&
+              in.total() == out.total());
+    const int columns = in.size[in.dims - 1];
+    const int rows = static_cast<int>(in.total() / static_cast<std::size_t>(columns));
+    std::copy(in.ptr<float>(), in.ptr<float>() + in.total(), out.ptr<float>());
+    const VectorIsa isa = isa_;
+    float* values = out.ptr<float>();
+    cv::parallel_for_(cv::Range(0, rows), [&](const cv::Range& range) {
+        SoftmaxRows(isa, values + static_cast<std::size_t>(range.start) * columns,
+                    range.end - range.start, columns);
+    });
 }
 
 }  // namespace glyphwell

@@ -27,6 +27,7 @@ What OpenCV 4.6 cannot take, and what it gets instead:
   Attributes stride_y, stride_x, pad, hardswish; inputs X, the weights, the bias.
 - A 1 x 1 convolution with the HardSwish after it: GlyphwellPointwiseConv, the same way
   (attribute hardswish).
+- Softmax along the last axis: GlyphwellSoftmax (OpenCV's takes exp one value at a time).
 - The recogniser's input: a fixed shape (1 x 3 x 48 x 320) written into the graph, which
   its Concat layers need at import; other widths still run.
 """
@@ -442,6 +443,21 @@ def pointwise_as_engine_layer(graph):
     replace_nodes(graph, [n for n in graph.node if n.output[0] not in removed])
 
 
+def softmax_as_engine_layer(graph, shapes):
+    """Softmax along the last axis as the engine's layer (opset 9's Softmax at the last
+    axis is a softmax of each row along it)."""
+    for node in graph.node:
+        if node.op_type != "Softmax":
+            continue
+        axis = next((helper.get_attribute_value(a) for a in node.attribute if a.name == "axis"),
+                    1)
+        rank = len(shapes[node.input[0]])
+        if axis not in (-1, rank - 1):
+            continue
+        node.op_type = "GlyphwellSoftmax"
+        del node.attribute[:]
+
+
 def rewrite_detector(model):
     graph = model.graph
     constants_to_initialisers(graph)
@@ -465,6 +481,7 @@ def rewrite_recogniser(model):
     hardswish_as_one_node(graph)
     depthwise_as_engine_layer(graph)
     pointwise_as_engine_layer(graph)
+    softmax_as_engine_layer(graph, shapes)
     remove_unused(graph)
     fixed_input_shape(graph, RECOGNISER_INPUT_SHAPE)
     del graph.value_info[:]

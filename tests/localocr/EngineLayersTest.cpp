@@ -163,6 +163,45 @@ TEST(PointwiseConvolutionLayer, GivesWhatOpenCvGivesOnEveryVectorSet) {
     }
 }
 
+TEST(SoftmaxLayer, GivesWhatOpenCvGivesOnEveryVectorSet) {
+    const struct {
+        const char* what;
+        std::vector<int> shape;
+        float low, high;
+    } cases[] = {
+        {"the attention's scores", {1, 8, 40, 40}, -8.0f, 8.0f},
+        {"the classes of a line", {1, 12, 6625}, -20.0f, 20.0f},
+        {"one column", {3, 1}, -1.0f, 1.0f},
+        {"less than a vector", {4, 7}, -5.0f, 5.0f},
+        {"one over two vectors", {2, 33}, -5.0f, 5.0f},
+        {"one under a vector", {2, 15}, -5.0f, 5.0f},
+        {"far apart: exp underflows", {3, 50}, -200.0f, 200.0f},
+        {"all equal", {2, 19}, 3.0f, 3.0f},
+    };
+    cv::setRNGSeed(32);
+    for (const auto& c : cases) {
+        const cv::Mat input = Random(c.shape, c.low, c.high);
+        cv::dnn::LayerParams softmax;
+        softmax.set("axis", static_cast<int>(c.shape.size()) - 1);
+        cv::dnn::Net net;
+        net.addLayerToPrev("softmax", "Softmax", softmax);
+        net.setInput(input);
+        const cv::Mat expected = net.forward().clone();
+        for (const VectorIsa isa : RunnableIsas()) {
+            cv::dnn::LayerParams none;
+            SoftmaxLayer layer(none);
+            layer.UseIsa(isa);
+            const cv::Mat actual = Forward(layer, input);
+            const float* e = expected.ptr<float>();
+            const float* a = actual.ptr<float>();
+            for (std::size_t i = 0; i < expected.total(); ++i) {
+                ASSERT_NEAR(e[i], a[i], 1e-6f + 2e-6f * e[i])
+                    << c.what << " on " << IsaName(isa) << " at " << i;
+            }
+        }
+    }
+}
+
 TEST(DepthwiseConvolutionLayer, IsWhatTheImporterBuildsForItsType) {
     RegisterEngineLayers();
     RegisterEngineLayers();  // twice is harmless
