@@ -14,6 +14,7 @@ namespace {
 constexpr const char* DepthwiseLayerType = "GlyphwellDepthwiseConv";
 constexpr const char* PointwiseLayerType = "GlyphwellPointwiseConv";
 constexpr const char* SoftmaxLayerType = "GlyphwellSoftmax";
+constexpr const char* MatMulLayerType = "GlyphwellMatMul";
 
 void EnsureFloat(std::vector<cv::Mat>& blobs) {
     for (cv::Mat& blob : blobs) {
@@ -32,11 +33,13 @@ struct Registration {
         cv::dnn::LayerFactory::registerLayer(PointwiseLayerType,
                                              &PointwiseConvolutionLayer::Create);
         cv::dnn::LayerFactory::registerLayer(SoftmaxLayerType, &SoftmaxLayer::Create);
+        cv::dnn::LayerFactory::registerLayer(MatMulLayerType, &MatMulLayer::Create);
     }
     ~Registration() {
         cv::dnn::LayerFactory::unregisterLayer(DepthwiseLayerType);
         cv::dnn::LayerFactory::unregisterLayer(PointwiseLayerType);
         cv::dnn::LayerFactory::unregisterLayer(SoftmaxLayerType);
+        cv::dnn::LayerFactory::unregisterLayer(MatMulLayerType);
     }
     Registration(const Registration&) = delete;
     Registration& operator=(const Registration&) = delete;
@@ -166,6 +169,50 @@ void PointwiseConvolutionLayer::forward(cv::InputArrayOfArrays inputsArray,
                                  std::min(shape.pixels, range.end * Stretch));
         });
     }
+}
+
+MatMulLayer::MatMulLayer(const cv::dnn::LayerParams& params) : isa_(WidestIsa()) {
+    setParamsFrom(params);
+    CV_Assert(blobs.size() == 1 && blobs[0].dims == 2);
+    EnsureFloat(blobs);
+}
+
+cv::Ptr<cv::dnn::Layer> MatMulLayer::Create(cv::dnn::LayerParams& params) {
+    return cv::makePtr<MatMulLayer>(params);
+}
+
+bool MatMulLayer::getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs,
+                                  int /*requiredOutputs*/, std::vector<cv::dnn::MatShape>& outputs,
+                                  std::vector<cv::dnn::MatShape>& /*internals*/) const {
+    CV_Assert(inputs.size() == 1 && !inputs[0].empty() && inputs[0].back() == blobs[0].rows);
+    cv::dnn::MatShape shape = inputs[0];
+    shape.back() = blobs[0].cols;
+    outputs.assign(1, shape);
+    return false;
+}
+
+void MatMulLayer::forward(cv::InputArrayOfArrays inputsArray, cv::OutputArrayOfArrays outputsArray,
+                          cv::OutputArrayOfArrays /*internals*/) {
+    std::vector<cv::Mat> inputs;
+    std::vector<cv::Mat> outputs;
+    inputsArray.getMatVector(inputs);
+    outputsArray.getMatVector(outputs);
+    const cv::Mat& in = inputs[0];
+    cv::Mat& out = outputs[0];
+    CV_Assert(in.type() == CV_32F && in.isContinuous() && out.isContinuous());
+    PointwiseShape shape;
+    shape.inChannels = blobs[0].rows;
+    shape.outChannels = static_cast<int>(in.total() / static_cast<std::size_t>(blobs[0].rows));
+    shape.pixels = blobs[0].cols;
+    const std::vector<float> noBias(static_cast<std::size_t>(shape.outChannels), 0.0f);
+    const VectorIsa isa = isa_;
+    constexpr int Stretch = 64;
+    const int stretches = (shape.pixels + Stretch - 1) / Stretch;
+    cv::parallel_for_(cv::Range(0, stretches), [&](const cv::Range& range) {
+        PointwiseConvolution(isa, shape, blobs[0].ptr<float>(), in.ptr<float>(), noBias.data(),
+                             out.ptr<float>(), range.start * Stretch,
+                             std::min(shape.pixels, range.end * Stretch));
+    });
 }
 
 SoftmaxLayer::SoftmaxLayer(const cv::dnn::LayerParams& params) : isa_(WidestIsa()) {

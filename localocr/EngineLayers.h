@@ -59,6 +59,26 @@ private:
     VectorIsa isa_;
 };
 
+// A product by a constant matrix along the last axis, X (... x K) times W (K x M), on the
+// 1 x 1 convolution's kernel with the roles swapped (the rows of X as its weights). The
+// ONNX node "GlyphwellMatMul": inputs X and W.
+class MatMulLayer final : public cv::dnn::Layer {
+public:
+    explicit MatMulLayer(const cv::dnn::LayerParams& params);
+    static cv::Ptr<cv::dnn::Layer> Create(cv::dnn::LayerParams& params);
+
+    bool getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs, int requiredOutputs,
+                         std::vector<cv::dnn::MatShape>& outputs,
+                         std::vector<cv::dnn::MatShape>& internals) const override;
+    void forward(cv::InputArrayOfArrays inputs, cv::OutputArrayOfArrays outputs,
+                 cv::OutputArrayOfArrays internals) override;
+
+    void UseIsa(VectorIsa isa) { isa_ = isa; }
+
+private:
+    VectorIsa isa_;
+};
+
 // Softmax along the last axis (SoftmaxKernel.h): OpenCV 4.6's calls exp one value at a
 // time. The ONNX node "GlyphwellSoftmax": one input, any shape.
 class SoftmaxLayer final : public cv::dnn::Layer {

@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 #include <tuple>
 
+#include "localocr/EngineLayers.h"
 #include "localocr/OnnxModel.h"
 
 namespace glyphwell {
@@ -106,9 +107,14 @@ cv::Mat UpscaledProbabilities(const cv::Mat& features, const cv::Mat& weights, f
     return map;
 }
 
+cv::dnn::Net ReadDetectorModel(const std::filesystem::path& model) {
+    RegisterEngineLayers();  // the rewritten model names the engine's own layers
+    return ReadOnnxModel(model);
+}
+
 }  // namespace
 
-TextDetector::TextDetector(const std::filesystem::path& model) : net_(ReadOnnxModel(model)) {
+TextDetector::TextDetector(const std::filesystem::path& model) : net_(ReadDetectorModel(model)) {
     // The model ends: ... -> features -> ConvTranspose (2x2, stride 2, C -> 1) -> Sigmoid
     // -> its output.
     const std::vector<std::string> names = net_.getLayerNames();

@@ -18,7 +18,7 @@ What OpenCV 4.6 cannot take, and what it gets instead:
   keeps the shape it saw first, so a second line width would fail).
 - Squeeze: a Reshape to a constant target.
 - A convolution followed by a Mul and an Add of single numbers (the learnable affine of
-  the recogniser's blocks): the two folded into its weights and bias.
+  the backbones' blocks): the two folded into its weights and bias.
 - hardswish written out as x * Clip(x + 3, 0, 6) / 6: one HardSwish node, which OpenCV
   runs in one pass (and joins to a convolution before it).
 - A 3 x 3 or 5 x 5 depthwise convolution with a stride of 1 across, with the HardSwish
@@ -28,6 +28,7 @@ What OpenCV 4.6 cannot take, and what it gets instead:
 - A 1 x 1 convolution with the HardSwish after it: GlyphwellPointwiseConv, the same way
   (attribute hardswish).
 - Softmax along the last axis: GlyphwellSoftmax (OpenCV's takes exp one value at a time).
+- A product by a constant matrix: GlyphwellMatMul (inputs X and the matrix).
 - The recogniser's input: a fixed shape (1 x 3 x 48 x 320) written into the graph, which
   its Concat layers need at import; other widths still run.
 """
@@ -458,11 +459,28 @@ def softmax_as_engine_layer(graph, shapes):
         del node.attribute[:]
 
 
+def matmul_as_engine_layer(graph):
+    """A product by a constant matrix of at least 16 columns as the engine's layer (the
+    means written as products by a column stay with OpenCV)."""
+    for node in graph.node:
+        if node.op_type != "MatMul":
+            continue
+        weight = value_of(graph, node.input[1])
+        if (value_of(graph, node.input[0]) is not None or weight is None or weight.ndim != 2
+                or weight.shape[1] < 16):
+            continue
+        node.op_type = "GlyphwellMatMul"
+
+
 def rewrite_detector(model):
     graph = model.graph
     constants_to_initialisers(graph)
     clip_bounds_as_attributes(graph)
     fold_into_conv_transpose(graph)
+    fold_affine_into_conv(graph)
+    hardswish_as_one_node(graph)
+    depthwise_as_engine_layer(graph)
+    pointwise_as_engine_layer(graph)
     remove_unused(graph)
     return model
 
@@ -482,6 +500,7 @@ def rewrite_recogniser(model):
     depthwise_as_engine_layer(graph)
     pointwise_as_engine_layer(graph)
     softmax_as_engine_layer(graph, shapes)
+    matmul_as_engine_layer(graph)
     remove_unused(graph)
     fixed_input_shape(graph, RECOGNISER_INPUT_SHAPE)
     del graph.value_info[:]

@@ -202,6 +202,39 @@ TEST(SoftmaxLayer, GivesWhatOpenCvGivesOnEveryVectorSet) {
     }
 }
 
+TEST(MatMulLayer, GivesWhatOpenCvsProductGivesOnEveryVectorSet) {
+    const struct {
+        const char* what;
+        std::vector<int> shape;  // of X; its last dimension is the matrix's rows
+        int columns;
+    } cases[] = {
+        {"the classes of a line", {1, 37, 120}, 6625},
+        {"the attention's projection", {1, 250, 120}, 360},
+        {"one row", {1, 1, 240}, 120},
+        {"columns not a multiple of a vector", {2, 5, 9}, 21},
+        {"one column over a block", {3, 24}, 257},
+    };
+    cv::setRNGSeed(33);
+    for (const auto& c : cases) {
+        const int rows = c.shape.back();
+        const cv::Mat input = Random(c.shape, -2.0f, 2.0f);
+        const cv::Mat matrix = Random({rows, c.columns}, -0.5f, 0.5f);
+        cv::Mat expected;
+        cv::gemm(input.reshape(1, static_cast<int>(input.total() / rows)), matrix, 1.0,
+                 cv::noArray(), 0.0, expected);
+        for (const VectorIsa isa : RunnableIsas()) {
+            cv::dnn::LayerParams params;
+            params.blobs = {matrix};
+            MatMulLayer layer(params);
+            layer.UseIsa(isa);
+            const cv::Mat actual = Forward(layer, input);
+            ASSERT_EQ(actual.size[actual.dims - 1], c.columns) << c.what;
+            ExpectClose(expected, actual.reshape(1, expected.rows),
+                        std::string(c.what) + " on " + std::string(IsaName(isa)));
+        }
+    }
+}
+
 TEST(DepthwiseConvolutionLayer, IsWhatTheImporterBuildsForItsType) {
     RegisterEngineLayers();
     RegisterEngineLayers();  // twice is harmless
