@@ -236,13 +236,13 @@ void BM_Press(benchmark::State& state, const std::string& picture, unsigned thre
     state.counters["load_1min"] = LoadAverage();
 }
 
-// The engine as the program keeps it (all usable cores): resident between presses, and
+// The engine as the program keeps it: resident between presses, and
 // the peak of a 4K press, both the whole process and the part above what it held before the
 // engine was made (this benchmark also holds the pictures).
-void BM_Memory(benchmark::State& state) {
+void BM_Memory(benchmark::State& state, unsigned threads) {
     Pictures& pictures = ThePictures();
     const double beforeEngine = StatusBytes("VmRSS");
-    glyphwell::PpocrEngine& engine = EngineFor(glyphwell::UsableCores());
+    glyphwell::PpocrEngine& engine = EngineFor(threads);
     engine.Recognise(pictures.bgr.at("capture"), NoDeadline);
     const double loaded = StatusBytes("VmRSS");
     double peak = 0;
@@ -281,10 +281,13 @@ int main(int argc, char** argv) {
                 ->Iterations(std::string(picture) == "capture" ? 10 : 3);
         }
     }
-    benchmark::RegisterBenchmark("BM_Memory", BM_Memory)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(2);
+    for (const unsigned count : threads) {
+        const std::string name = "BM_Memory/threads:" + std::to_string(count);
+        benchmark::RegisterBenchmark(name.c_str(), BM_Memory, count)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,4 +8,8 @@ void ReturnFreeMemory() {
     malloc_trim(0);
 }
 
+void HoldLessFreeMemory() {
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+}
+
 }  // namespace glyphwell

@@ -8,4 +8,8 @@ void ReturnFreeMemory() {
     _heapmin();
 }
 
+void HoldLessFreeMemory() {
+    // The Windows heap already maps large blocks on their own.
+}
+
 }  // namespace glyphwell

@@ -89,6 +89,7 @@ PpocrEngine::PpocrEngine(const std::filesystem::path& folder, EngineThreads thre
     : folder_(folder), threads_(threads), detector_(ReadModel(folder, [&] {
           return TextDetector(ModelPath(folder, DetectorModelFile));
       })) {
+    HoldLessFreeMemory();
     threads_.lines = std::max(threads_.lines, 1u);
     threads_.detection = std::max(threads_.detection, 1u);
     threads_.keptRecognisers = std::clamp(threads_.keptRecognisers, 1u, threads_.lines);
@@ -204,6 +205,7 @@ PpocrEngine::Lines PpocrEngine::DetectLines(const cv::Mat& bgr,
     const DetectionPicture picture = ForDetection(bgr);
     ThrowWhenPast(deadline);
     const cv::Mat map = detector_.ProbabilityMap(DetectionBlob(picture.input));
+    detector_.ReleaseBuffers();
     ThrowWhenPast(deadline);
     Lines lines{picture.padded, {}};
     for (const cv::RotatedRect& box : BoxesOnMap(map)) {

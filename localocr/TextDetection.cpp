@@ -148,4 +148,9 @@ cv::Mat TextDetector::ProbabilityMap(const cv::Mat& blob) {
     return UpscaledProbabilities(features, weights_, bias_);
 }
 
+void TextDetector::ReleaseBuffers() {
+    net_.setInput(cv::Mat(std::vector<int>{1, 3, 32, 32}, CV_32F, cv::Scalar(0)));
+    net_.forward(features_);
+}
+
 }  // namespace glyphwell
