@@ -43,7 +43,8 @@ void RowsAnyShape(const Plane& plane, const Output& out, const DepthwiseShape& s
                     sum += weights[ky * k + kx] * corner[ky * plane.stride + kx];
                 }
             }
-            out.data[oy * out.width + ox] = shape.hardswish ? Hardswish(sum) : sum;
+            const float y = shape.hardswish ? Hardswish(sum) : sum;
+            out.data[oy * out.width + ox] = y * shape.postScale + shape.postShift;
         }
     }
 }
@@ -51,7 +52,7 @@ void RowsAnyShape(const Plane& plane, const Output& out, const DepthwiseShape& s
 // Stride 1 across: whole rows at a time, which the compiler vectorises with SSE2.
 template <int K>
 void RowsScalar(const Plane& plane, const Output& out, int strideY, const float* weights,
-                float bias, bool hardswish) {
+                float bias, const DepthwiseShape& shape) {
     for (int oy = 0; oy < out.height; ++oy) {
         float* row = out.data + oy * out.width;
         std::fill(row, row + out.width, bias);
@@ -65,42 +66,43 @@ void RowsScalar(const Plane& plane, const Output& out, int strideY, const float*
                 }
             }
         }
-        if (hardswish) {
-            for (int ox = 0; ox < out.width; ++ox) {
-                row[ox] = Hardswish(row[ox]);
-            }
+        for (int ox = 0; ox < out.width; ++ox) {
+            const float y = shape.hardswish ? Hardswish(row[ox]) : row[ox];
+            row[ox] = y * shape.postScale + shape.postShift;
         }
     }
 }
 
-__attribute__((target("avx2,fma"))) inline __m256 FinishAvx2(__m256 sum, bool hardswish) {
-    if (!hardswish) {
-        return sum;
+__attribute__((target("avx2,fma"))) inline __m256 FinishAvx2(__m256 sum,
+                                                             const DepthwiseShape& shape) {
+    if (shape.hardswish) {
+        const __m256 gate = _mm256_min_ps(
+            _mm256_max_ps(_mm256_add_ps(sum, _mm256_set1_ps(3.0f)), _mm256_setzero_ps()),
+            _mm256_set1_ps(6.0f));
+        sum = _mm256_mul_ps(_mm256_mul_ps(sum, gate), _mm256_set1_ps(1.0f / 6.0f));
     }
-    const __m256 gate =
-        _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(sum, _mm256_set1_ps(3.0f)), _mm256_setzero_ps()),
-                      _mm256_set1_ps(6.0f));
-    return _mm256_mul_ps(_mm256_mul_ps(sum, gate), _mm256_set1_ps(1.0f / 6.0f));
+    return _mm256_fmadd_ps(sum, _mm256_set1_ps(shape.postScale), _mm256_set1_ps(shape.postShift));
 }
 
 // GCC 12 takes the undefined first operand inside _mm512_max_ps and _mm512_min_ps for an
 // uninitialised variable.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-__attribute__((target("avx512f"))) inline __m512 FinishAvx512(__m512 sum, bool hardswish) {
-    if (!hardswish) {
-        return sum;
+__attribute__((target("avx512f"))) inline __m512 FinishAvx512(__m512 sum,
+                                                              const DepthwiseShape& shape) {
+    if (shape.hardswish) {
+        const __m512 gate = _mm512_min_ps(
+            _mm512_max_ps(_mm512_add_ps(sum, _mm512_set1_ps(3.0f)), _mm512_setzero_ps()),
+            _mm512_set1_ps(6.0f));
+        sum = _mm512_mul_ps(_mm512_mul_ps(sum, gate), _mm512_set1_ps(1.0f / 6.0f));
     }
-    const __m512 gate =
-        _mm512_min_ps(_mm512_max_ps(_mm512_add_ps(sum, _mm512_set1_ps(3.0f)), _mm512_setzero_ps()),
-                      _mm512_set1_ps(6.0f));
-    return _mm512_mul_ps(_mm512_mul_ps(sum, gate), _mm512_set1_ps(1.0f / 6.0f));
+    return _mm512_fmadd_ps(sum, _mm512_set1_ps(shape.postScale), _mm512_set1_ps(shape.postShift));
 }
 
 template <int K>
 __attribute__((target("avx2,fma"))) void RowsAvx2(const Plane& plane, const Output& out,
                                                   int strideY, const float* weights, float bias,
-                                                  bool hardswish) {
+                                                  const DepthwiseShape& shape) {
     constexpr int Lanes = 8;
     for (int oy = 0; oy < out.height; ++oy) {
         const float* top = plane.data + oy * strideY * plane.stride;
@@ -119,10 +121,10 @@ __attribute__((target("avx2,fma"))) void RowsAvx2(const Plane& plane, const Outp
                     s3 = _mm256_fmadd_ps(_mm256_loadu_ps(source + kx + 3 * Lanes), w, s3);
                 }
             }
-            _mm256_storeu_ps(row + ox, FinishAvx2(s0, hardswish));
-            _mm256_storeu_ps(row + ox + Lanes, FinishAvx2(s1, hardswish));
-            _mm256_storeu_ps(row + ox + 2 * Lanes, FinishAvx2(s2, hardswish));
-            _mm256_storeu_ps(row + ox + 3 * Lanes, FinishAvx2(s3, hardswish));
+            _mm256_storeu_ps(row + ox, FinishAvx2(s0, shape));
+            _mm256_storeu_ps(row + ox + Lanes, FinishAvx2(s1, shape));
+            _mm256_storeu_ps(row + ox + 2 * Lanes, FinishAvx2(s2, shape));
+            _mm256_storeu_ps(row + ox + 3 * Lanes, FinishAvx2(s3, shape));
         }
         for (; ox < out.width; ox += Lanes) {
             __m256 s = _mm256_set1_ps(bias);
@@ -135,10 +137,10 @@ __attribute__((target("avx2,fma"))) void RowsAvx2(const Plane& plane, const Outp
             }
             const int count = std::min(Lanes, out.width - ox);
             if (count == Lanes) {
-                _mm256_storeu_ps(row + ox, FinishAvx2(s, hardswish));
+                _mm256_storeu_ps(row + ox, FinishAvx2(s, shape));
             } else {
                 alignas(32) float last[Lanes];
-                _mm256_store_ps(last, FinishAvx2(s, hardswish));
+                _mm256_store_ps(last, FinishAvx2(s, shape));
                 std::memcpy(row + ox, last, sizeof(float) * static_cast<std::size_t>(count));
             }
         }
@@ -148,7 +150,7 @@ __attribute__((target("avx2,fma"))) void RowsAvx2(const Plane& plane, const Outp
 template <int K>
 __attribute__((target("avx512f"))) void RowsAvx512(const Plane& plane, const Output& out,
                                                    int strideY, const float* weights, float bias,
-                                                   bool hardswish) {
+                                                   const DepthwiseShape& shape) {
     constexpr int Lanes = 16;
     for (int oy = 0; oy < out.height; ++oy) {
         const float* top = plane.data + oy * strideY * plane.stride;
@@ -166,10 +168,10 @@ __attribute__((target("avx512f"))) void RowsAvx512(const Plane& plane, const Out
                     s3 = _mm512_fmadd_ps(_mm512_loadu_ps(source + kx + 3 * Lanes), w, s3);
                 }
             }
-            _mm512_storeu_ps(row + ox, FinishAvx512(s0, hardswish));
-            _mm512_storeu_ps(row + ox + Lanes, FinishAvx512(s1, hardswish));
-            _mm512_storeu_ps(row + ox + 2 * Lanes, FinishAvx512(s2, hardswish));
-            _mm512_storeu_ps(row + ox + 3 * Lanes, FinishAvx512(s3, hardswish));
+            _mm512_storeu_ps(row + ox, FinishAvx512(s0, shape));
+            _mm512_storeu_ps(row + ox + Lanes, FinishAvx512(s1, shape));
+            _mm512_storeu_ps(row + ox + 2 * Lanes, FinishAvx512(s2, shape));
+            _mm512_storeu_ps(row + ox + 3 * Lanes, FinishAvx512(s3, shape));
         }
         for (; ox < out.width; ox += Lanes) {
             __m512 s = _mm512_set1_ps(bias);
@@ -182,14 +184,15 @@ __attribute__((target("avx512f"))) void RowsAvx512(const Plane& plane, const Out
             }
             const int count = std::min(Lanes, out.width - ox);
             const __mmask16 lanes = static_cast<__mmask16>((1u << count) - 1u);
-            _mm512_mask_storeu_ps(row + ox, lanes, FinishAvx512(s, hardswish));
+            _mm512_mask_storeu_ps(row + ox, lanes, FinishAvx512(s, shape));
         }
     }
 }
 
 #pragma GCC diagnostic pop
 
-using RowsFunction = void (*)(const Plane&, const Output&, int, const float*, float, bool);
+using RowsFunction = void (*)(const Plane&, const Output&, int, const float*, float,
+                              const DepthwiseShape&);
 
 template <int K>
 RowsFunction RowsFor(VectorIsa isa) {
@@ -247,8 +250,7 @@ void DepthwiseConvolution(VectorIsa isa, const DepthwiseShape& shape, const floa
         const float* channelWeights = weights + kernelSize * static_cast<std::size_t>(c);
         const float channelBias = bias != nullptr ? bias[c] : 0.0f;
         if (fastRows != nullptr) {
-            fastRows(plane, channelOut, shape.strideY, channelWeights, channelBias,
-                     shape.hardswish);
+            fastRows(plane, channelOut, shape.strideY, channelWeights, channelBias, shape);
         } else {
             RowsAnyShape(plane, channelOut, shape, channelWeights, channelBias);
         }

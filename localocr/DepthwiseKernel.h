@@ -6,7 +6,8 @@ namespace glyphwell {
 
 // A depthwise convolution: each channel's plane convolved with its own square kernel,
 // zeros beyond the edges, a bias added and, when asked, hardswish applied
-// (x * min(max(x + 3, 0), 6) / 6), all in one pass over the output.
+// (x * min(max(x + 3, 0), 6) / 6), then y * postScale + postShift (the learnable affine
+// after a block's activation), all in one pass over the output.
 struct DepthwiseShape {
     int channels = 0;
     int height = 0;
@@ -16,6 +17,8 @@ struct DepthwiseShape {
     int strideX = 1;
     int pad = 0;
     bool hardswish = false;
+    float postScale = 1.0f;
+    float postShift = 0.0f;
 
     int OutHeight() const { return (height + 2 * pad - kernel) / strideY + 1; }
     int OutWidth() const { return (width + 2 * pad - kernel) / strideX + 1; }

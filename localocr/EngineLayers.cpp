@@ -56,6 +56,8 @@ DepthwiseConvolutionLayer::DepthwiseConvolutionLayer(const cv::dnn::LayerParams&
       strideX_(params.get<int>("stride_x", 1)),
       pad_(params.get<int>("pad", 0)),
       hardswish_(params.get<int>("hardswish", 0) != 0),
+      postScale_(params.get<float>("post_scale", 1.0f)),
+      postShift_(params.get<float>("post_shift", 0.0f)),
       isa_(WidestIsa()) {
     setParamsFrom(params);
     CV_Assert(blobs.size() == 2 && blobs[0].dims == 4 && blobs[0].size[1] == 1 &&
@@ -99,6 +101,8 @@ void DepthwiseConvolutionLayer::forward(cv::InputArrayOfArrays inputsArray,
     shape.strideX = strideX_;
     shape.pad = pad_;
     shape.hardswish = hardswish_;
+    shape.postScale = postScale_;
+    shape.postShift = postShift_;
     const std::size_t inPicture = in.total() / static_cast<std::size_t>(in.size[0]);
     const std::size_t outPicture = out.total() / static_cast<std::size_t>(out.size[0]);
     const VectorIsa isa = isa_;
@@ -118,7 +122,10 @@ void DepthwiseConvolutionLayer::forward(cv::InputArrayOfArrays inputsArray,
 }
 
 PointwiseConvolutionLayer::PointwiseConvolutionLayer(const cv::dnn::LayerParams& params)
-    : hardswish_(params.get<int>("hardswish", 0) != 0), isa_(WidestIsa()) {
+    : hardswish_(params.get<int>("hardswish", 0) != 0),
+      postScale_(params.get<float>("post_scale", 1.0f)),
+      postShift_(params.get<float>("post_shift", 0.0f)),
+      isa_(WidestIsa()) {
     setParamsFrom(params);
     CV_Assert(blobs.size() == 2 && blobs[0].dims == 4 && blobs[0].size[2] == 1 &&
               blobs[0].size[3] == 1 &&
@@ -154,6 +161,8 @@ void PointwiseConvolutionLayer::forward(cv::InputArrayOfArrays inputsArray,
     shape.outChannels = out.size[1];
     shape.pixels = in.size[2] * in.size[3];
     shape.hardswish = hardswish_;
+    shape.postScale = postScale_;
+    shape.postShift = postShift_;
     const std::size_t inPicture = in.total() / static_cast<std::size_t>(in.size[0]);
     const std::size_t outPicture = out.total() / static_cast<std::size_t>(out.size[0]);
     const VectorIsa isa = isa_;

@@ -15,7 +15,8 @@ void RegisterEngineLayers();
 // The depthwise convolution with bias and an optional hardswish, in one pass
 // (DepthwiseKernel.h): OpenCV 4.6 runs a 5 x 5 depthwise convolution at a few GFLOP/s.
 // The ONNX node "GlyphwellDepthwiseConv": inputs X (N x C x H x W), the weights
-// (C x 1 x k x k), the bias (C); attributes stride_y, stride_x, pad, hardswish (0 or 1).
+// (C x 1 x k x k), the bias (C); attributes stride_y, stride_x, pad, hardswish (0 or 1),
+// post_scale and post_shift (1 and 0 unless given).
 class DepthwiseConvolutionLayer final : public cv::dnn::Layer {
 public:
     explicit DepthwiseConvolutionLayer(const cv::dnn::LayerParams& params);
@@ -35,12 +36,15 @@ private:
     int strideX_;
     int pad_;
     bool hardswish_;
+    float postScale_;
+    float postShift_;
     VectorIsa isa_;
 };
 
 // The 1 x 1 convolution with bias and an optional hardswish, in one pass
 // (PointwiseKernel.h). The ONNX node "GlyphwellPointwiseConv": inputs X (N x C x H x W),
-// the weights (M x C x 1 x 1), the bias (M); attribute hardswish (0 or 1).
+// the weights (M x C x 1 x 1), the bias (M); attributes hardswish (0 or 1), post_scale
+// and post_shift.
 class PointwiseConvolutionLayer final : public cv::dnn::Layer {
 public:
     explicit PointwiseConvolutionLayer(const cv::dnn::LayerParams& params);
@@ -56,6 +60,8 @@ public:
 
 private:
     bool hardswish_;
+    float postScale_;
+    float postShift_;
     VectorIsa isa_;
 };
 

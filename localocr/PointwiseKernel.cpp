@@ -36,10 +36,9 @@ void BlockScalar(const PointwiseShape& shape, const Block& block, const float* w
                 row[p] += weight * source[p];
             }
         }
-        if (shape.hardswish) {
-            for (int p = 0; p < block.pixels; ++p) {
-                row[p] = Hardswish(row[p]);
-            }
+        for (int p = 0; p < block.pixels; ++p) {
+            const float y = shape.hardswish ? Hardswish(row[p]) : row[p];
+            row[p] = y * shape.postScale + shape.postShift;
         }
     }
 }
@@ -79,8 +78,12 @@ __attribute__((target("avx2,fma"))) void TileAvx2(const PointwiseShape& shape, c
 #pragma GCC unroll 8
     for (int r = 0; r < Rows; ++r) {
         float* row = block.output + static_cast<std::size_t>(co + r) * block.stride + p;
-        const __m256 y0 = shape.hardswish ? HardswishAvx2(sum[r][0]) : sum[r][0];
-        const __m256 y1 = shape.hardswish ? HardswishAvx2(sum[r][1]) : sum[r][1];
+        const __m256 scale = _mm256_set1_ps(shape.postScale);
+        const __m256 shift = _mm256_set1_ps(shape.postShift);
+        const __m256 y0 =
+            _mm256_fmadd_ps(shape.hardswish ? HardswishAvx2(sum[r][0]) : sum[r][0], scale, shift);
+        const __m256 y1 =
+            _mm256_fmadd_ps(shape.hardswish ? HardswishAvx2(sum[r][1]) : sum[r][1], scale, shift);
         _mm256_maskstore_ps(row, mask0, y0);
         _mm256_maskstore_ps(row + Lanes, mask1, y1);
     }
@@ -145,8 +148,12 @@ __attribute__((target("avx512f"))) void TileAvx512(const PointwiseShape& shape, 
 #pragma GCC unroll 8
     for (int r = 0; r < Rows; ++r) {
         float* row = block.output + static_cast<std::size_t>(co + r) * block.stride + p;
-        const __m512 y0 = shape.hardswish ? HardswishAvx512(sum[r][0]) : sum[r][0];
-        const __m512 y1 = shape.hardswish ? HardswishAvx512(sum[r][1]) : sum[r][1];
+        const __m512 scale = _mm512_set1_ps(shape.postScale);
+        const __m512 shift = _mm512_set1_ps(shape.postShift);
+        const __m512 y0 =
+            _mm512_fmadd_ps(shape.hardswish ? HardswishAvx512(sum[r][0]) : sum[r][0], scale, shift);
+        const __m512 y1 =
+            _mm512_fmadd_ps(shape.hardswish ? HardswishAvx512(sum[r][1]) : sum[r][1], scale, shift);
         _mm512_mask_storeu_ps(row, mask0, y0);
         _mm512_mask_storeu_ps(row + Lanes, mask1, y1);
     }

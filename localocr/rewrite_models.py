@@ -27,6 +27,8 @@ What OpenCV 4.6 cannot take, and what it gets instead:
   Attributes stride_y, stride_x, pad, hardswish; inputs X, the weights, the bias.
 - A 1 x 1 convolution with the HardSwish after it: GlyphwellPointwiseConv, the same way
   (attribute hardswish).
+- The engine's convolution followed by a Mul and an Add of single numbers (the affine
+  after a block's activation): their numbers as its post_scale and post_shift.
 - Softmax along the last axis: GlyphwellSoftmax (OpenCV's takes exp one value at a time).
 - A product by a constant matrix: GlyphwellMatMul (inputs X and the matrix).
 - The recogniser's input: a fixed shape (1 x 3 x 48 x 320) written into the graph, which
@@ -472,6 +474,28 @@ def matmul_as_engine_layer(graph):
         node.op_type = "GlyphwellMatMul"
 
 
+def post_affine_into_engine_layer(graph):
+    """The engine's convolution followed by a Mul and an Add of single numbers (the
+    learnable affine after a block's activation): both as its post_scale and post_shift."""
+    removed = set()
+    for node in graph.node:
+        if node.op_type not in ("GlyphwellDepthwiseConv", "GlyphwellPointwiseConv"):
+            continue
+        mul = single_consumer(graph, node.output[0], "Mul")
+        if mul is None or scalar_operand(graph, mul, node.output[0]) is None:
+            continue
+        add = single_consumer(graph, mul.output[0], "Add")
+        if add is None or scalar_operand(graph, add, mul.output[0]) is None:
+            continue
+        node.attribute.extend([
+            helper.make_attribute("post_scale", scalar_operand(graph, mul, node.output[0])),
+            helper.make_attribute("post_shift", scalar_operand(graph, add, mul.output[0])),
+        ])
+        bypass(graph, add.output[0], node.output[0])
+        removed.update([mul.output[0], add.output[0]])
+    replace_nodes(graph, [n for n in graph.node if n.output[0] not in removed])
+
+
 def rewrite_detector(model):
     graph = model.graph
     constants_to_initialisers(graph)
@@ -481,6 +505,7 @@ def rewrite_detector(model):
     hardswish_as_one_node(graph)
     depthwise_as_engine_layer(graph)
     pointwise_as_engine_layer(graph)
+    post_affine_into_engine_layer(graph)
     remove_unused(graph)
     return model
 
@@ -499,6 +524,7 @@ def rewrite_recogniser(model):
     hardswish_as_one_node(graph)
     depthwise_as_engine_layer(graph)
     pointwise_as_engine_layer(graph)
+    post_affine_into_engine_layer(graph)
     softmax_as_engine_layer(graph, shapes)
     matmul_as_engine_layer(graph)
     remove_unused(graph)

@@ -16,6 +16,8 @@ struct DepthwiseCase {
     const char* what;
     int channels, height, width, kernel, strideY, strideX, pad;
     bool hardswish;
+    float postScale = 1.0f;
+    float postShift = 0.0f;
 };
 
 // OpenCV's own depthwise convolution (and HardSwish after it) on the blob.
@@ -39,7 +41,9 @@ cv::Mat OpenCvDepthwise(const DepthwiseCase& c, const cv::Mat& weights, const cv
         net.addLayerToPrev("hardswish", "HardSwish", none);
     }
     net.setInput(input);
-    return net.forward().clone();
+    cv::Mat result = net.forward().clone();
+    result.convertTo(result, CV_32F, c.postScale, c.postShift);
+    return result;
 }
 
 cv::Mat Random(const std::vector<int>& shape, float low, float high) {
@@ -74,6 +78,8 @@ cv::Mat Forward(cv::dnn::Layer& layer, const cv::Mat& input) {
 TEST(DepthwiseConvolutionLayer, GivesWhatOpenCvGivesOnEveryVectorSet) {
     const DepthwiseCase cases[] = {
         {"the model's 5x5 at 240 channels", 240, 3, 103, 5, 1, 1, 2, true},
+        {"with the affine after it", 16, 3, 70, 5, 1, 1, 2, true, 0.8f, -0.25f},
+        {"3x3 with the affine after it", 8, 5, 21, 3, 2, 1, 1, true, 1.3f, 0.5f},
         {"the model's 5x5 with stride 2 down", 48, 6, 77, 5, 2, 1, 2, true},
         {"no hardswish", 8, 4, 40, 5, 1, 1, 2, false},
         {"one column", 4, 5, 1, 5, 1, 1, 2, true},
@@ -86,7 +92,7 @@ TEST(DepthwiseConvolutionLayer, GivesWhatOpenCvGivesOnEveryVectorSet) {
         {"3x3", 6, 8, 45, 3, 1, 1, 1, true},
         {"3x3 with stride 2 across", 6, 8, 45, 3, 1, 2, 1, false},
         {"no padding", 4, 9, 30, 5, 1, 1, 0, true},
-        {"7x7", 3, 9, 21, 7, 2, 1, 3, true},
+        {"7x7 with the affine after it", 3, 9, 21, 7, 2, 1, 3, true, -0.5f, 0.1f},
     };
     cv::setRNGSeed(30);
     for (const DepthwiseCase& c : cases) {
@@ -100,6 +106,8 @@ TEST(DepthwiseConvolutionLayer, GivesWhatOpenCvGivesOnEveryVectorSet) {
             params.set("stride_x", c.strideX);
             params.set("pad", c.pad);
             params.set("hardswish", c.hardswish ? 1 : 0);
+            params.set("post_scale", c.postScale);
+            params.set("post_shift", c.postShift);
             params.blobs = {weights, bias};
             DepthwiseConvolutionLayer layer(params);
             layer.UseIsa(isa);
@@ -113,6 +121,8 @@ struct PointwiseCase {
     const char* what;
     int inChannels, outChannels, height, width;
     bool hardswish;
+    float postScale = 1.0f;
+    float postShift = 0.0f;
 };
 
 // OpenCV's own 1 x 1 convolution (and HardSwish after it) on the blob.
@@ -130,12 +140,16 @@ cv::Mat OpenCvPointwise(const PointwiseCase& c, const cv::Mat& weights, const cv
         net.addLayerToPrev("hardswish", "HardSwish", none);
     }
     net.setInput(input);
-    return net.forward().clone();
+    cv::Mat result = net.forward().clone();
+    result.convertTo(result, CV_32F, c.postScale, c.postShift);
+    return result;
 }
 
 TEST(PointwiseConvolutionLayer, GivesWhatOpenCvGivesOnEveryVectorSet) {
     const PointwiseCase cases[] = {
         {"the model's 240 to 240 channels", 240, 240, 6, 101, true},
+        {"with the affine after it", 24, 18, 3, 41, true, 1.1f, -0.3f},
+        {"with the affine, no hardswish", 8, 7, 2, 33, false, -0.7f, 0.2f},
         {"the model's 480 channels, no hardswish", 480, 64, 3, 97, false},
         {"output channels not a multiple of six or eight", 16, 13, 4, 45, true},
         {"one output channel", 7, 1, 2, 19, true},
@@ -154,6 +168,8 @@ TEST(PointwiseConvolutionLayer, GivesWhatOpenCvGivesOnEveryVectorSet) {
         for (const VectorIsa isa : RunnableIsas()) {
             cv::dnn::LayerParams params;
             params.set("hardswish", c.hardswish ? 1 : 0);
+            params.set("post_scale", c.postScale);
+            params.set("post_shift", c.postShift);
             params.blobs = {weights, bias};
             PointwiseConvolutionLayer layer(params);
             layer.UseIsa(isa);
