@@ -215,10 +215,17 @@ void BM_Press(benchmark::State& state, const std::string& picture, unsigned thre
         texts = engine.ReadLines(lines.picture, lines.boxes, NoDeadline);
         linesSeconds = std::min(linesSeconds, Seconds(std::chrono::steady_clock::now() - begin));
     }
-    const Reference reference = RunReference(engine, lines, threads);
+    // A failed reference run (it happened once at 15 threads on a machine at load 60)
+    // leaves its figures out rather than the other benchmarks.
+    Reference reference;
+    try {
+        reference = RunReference(engine, lines, threads);
+    } catch (const std::exception& failure) {
+        state.SetLabel(std::string("reference failed: ") + failure.what());
+    }
     std::size_t same = 0;
     for (std::size_t box = 0; box < texts.size(); ++box) {
-        same += texts[box] == reference.texts[box] ? 1 : 0;
+        same += box < reference.texts.size() && texts[box] == reference.texts[box] ? 1 : 0;
     }
     double width = 0;
     for (const cv::RotatedRect& box : lines.boxes) {
