@@ -5,6 +5,7 @@
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
+#include "localocr/EngineLayers.h"
 #include "localocr/OnnxModel.h"
 
 namespace glyphwell {
@@ -66,7 +67,17 @@ cv::Mat RecognitionBlob(const cv::Mat& line) {
     return cv::dnn::blobFromImage(values);
 }
 
-LineRecogniser::LineRecogniser(const std::filesystem::path& model) : net_(ReadOnnxModel(model)) {}
+namespace {
+
+cv::dnn::Net ReadRecogniserModel(const std::filesystem::path& model) {
+    RegisterEngineLayers();  // the rewritten model names the engine's own layers
+    return ReadOnnxModel(model);
+}
+
+}  // namespace
+
+LineRecogniser::LineRecogniser(const std::filesystem::path& model)
+    : net_(ReadRecogniserModel(model)) {}
 
 cv::Mat LineRecogniser::ClassScores(const cv::Mat& blob) {
     net_.setInput(blob);

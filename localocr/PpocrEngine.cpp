@@ -9,6 +9,7 @@
 
 #include "localocr/CtcDecoding.h"
 #include "localocr/EngineFailure.h"
+#include "localocr/FreeMemory.h"
 #include "localocr/LinePieces.h"
 #include "localocr/LocalOcrMessages.h"
 #include "localocr/LookAlikes.h"
@@ -21,10 +22,6 @@
 
 namespace glyphwell {
 namespace {
-
-// Two lines at once: OpenCV 4.6 runs the recogniser's depthwise convolutions on one core
-// at a time, so a second net on a second thread halves the time of a many-line picture.
-constexpr unsigned MaximumLineThreads = 2;
 
 // A box whose upright extent is at most this much larger than itself is upright.
 constexpr float UprightAreaShare = 1.03f;
@@ -96,22 +93,50 @@ std::vector<cv::RotatedRect> WithoutRowOverlaps(const std::vector<cv::RotatedRec
     return result;
 }
 
+// OpenCV's thread count for one stage, put back when it ends.
+class OpenCvThreads {
+public:
+    explicit OpenCvThreads(unsigned threads) : before_(cv::getNumThreads()) {
+        cv::setNumThreads(static_cast<int>(threads));
+    }
+    ~OpenCvThreads() { cv::setNumThreads(before_); }
+    OpenCvThreads(const OpenCvThreads&) = delete;
+    OpenCvThreads& operator=(const OpenCvThreads&) = delete;
+
+private:
+    int before_;
+};
+
+// The width a box becomes at the recogniser's height: its cost.
+float RecognitionWidth(const cv::RotatedRect& box) {
+    const float longer = std::max(box.size.width, box.size.height);
+    const float shorter = std::max(1.0f, std::min(box.size.width, box.size.height));
+    return longer / shorter;
+}
+
 }  // namespace
 
-PpocrEngine::PpocrEngine(const std::filesystem::path& folder)
-    : detector_(
-          ReadModel(folder, [&] { return TextDetector(ModelPath(folder, DetectorModelFile)); })) {
-    const unsigned threads =
-        std::clamp(std::thread::hardware_concurrency(), 1u, MaximumLineThreads);
-    for (unsigned i = 0; i < threads; ++i) {
-        recognisers_.push_back(ReadModel(folder, [&] {
-            return std::make_unique<LineRecogniser>(ModelPath(folder, RecogniserModelFile));
-        }));
+PpocrEngine::PpocrEngine(const std::filesystem::path& folder, EngineThreads threads)
+    : folder_(folder), threads_(threads), detector_(ReadModel(folder, [&] {
+          return TextDetector(ModelPath(folder, DetectorModelFile));
+      })) {
+    HoldLessFreeMemory();
+    threads_.lines = std::max(threads_.lines, 1u);
+    threads_.detection = std::max(threads_.detection, 1u);
+    threads_.keptRecognisers = std::clamp(threads_.keptRecognisers, 1u, threads_.lines);
+    for (unsigned i = 0; i < threads_.keptRecognisers; ++i) {
+        recognisers_.push_back(ReadRecogniser());
     }
     classes_ = LoadRecognitionClasses(ModelPath(folder, DictionaryFile));
     if (classes_.empty()) {
         throw EngineFailure{ModelsNotReadMessage(FolderText(folder))};
     }
+}
+
+std::unique_ptr<LineRecogniser> PpocrEngine::ReadRecogniser() const {
+    return ReadModel(folder_, [&] {
+        return std::make_unique<LineRecogniser>(ModelPath(folder_, RecogniserModelFile));
+    });
 }
 
 std::vector<DecodedCharacter> PpocrEngine::ReadPiece(LineRecogniser& recogniser,
@@ -180,34 +205,56 @@ LineReading PpocrEngine::ReadBox(LineRecogniser& recogniser, const cv::Mat& line
 std::vector<LineReading> PpocrEngine::ReadLines(const cv::Mat& picture,
                                                 const std::vector<cv::RotatedRect>& boxes,
                                                 std::chrono::steady_clock::time_point deadline) {
+    // The widest lines first, so that no thread is left with a long one at the end; each
+    // net's last line is then a short one, whose buffers are what it keeps.
+    std::vector<std::size_t> order(boxes.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return RecognitionWidth(boxes[a]) > RecognitionWidth(boxes[b]);
+    });
     std::vector<LineReading> texts(boxes.size());
     std::atomic<std::size_t> next{0};
     std::atomic<bool> late{false};
-    std::vector<std::exception_ptr> failures(recognisers_.size());
+    const std::size_t workers = std::min<std::size_t>(threads_.lines, boxes.size());
+    std::vector<std::exception_ptr> failures(workers);
     const auto work = [&](std::size_t worker) {
         try {
-            for (std::size_t box = next++; box < boxes.size() && !late; box = next++) {
+            // A thread beyond the kept nets reads its own for this press.
+            std::unique_ptr<LineRecogniser> own;
+            LineRecogniser* recogniser = nullptr;
+            if (worker < recognisers_.size()) {
+                recogniser = recognisers_[worker].get();
+            } else {
+                own = ReadRecogniser();
+                recogniser = own.get();
+            }
+            for (std::size_t i = next++; i < order.size() && !late; i = next++) {
                 if (std::chrono::steady_clock::now() > deadline) {
                     late = true;
                     break;
                 }
-                texts[box] =
-                    ReadBox(*recognisers_[worker], CropLine(picture, boxes[box]), deadline);
+                const std::size_t box = order[i];
+                texts[box] = ReadBox(*recogniser, CropLine(picture, boxes[box]), deadline);
             }
         } catch (...) {
             failures[worker] = std::current_exception();
             late = true;
         }
     };
-    const std::size_t helpers = std::min(recognisers_.size(), boxes.size()) - 1;
-    std::vector<std::thread> threads;
-    for (std::size_t worker = 1; worker <= helpers; ++worker) {
-        threads.emplace_back(work, worker);
+    {
+        const OpenCvThreads oneEach(1);
+        std::vector<std::thread> threads;
+        for (std::size_t worker = 1; worker < workers; ++worker) {
+            threads.emplace_back(work, worker);
+        }
+        work(0);
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
     }
-    work(0);
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
+    ReturnFreeMemory();
     for (const std::exception_ptr& failure : failures) {
         if (failure) {
             std::rethrow_exception(failure);
@@ -217,26 +264,35 @@ std::vector<LineReading> PpocrEngine::ReadLines(const cv::Mat& picture,
     return texts;
 }
 
+PpocrEngine::Lines PpocrEngine::DetectLines(const cv::Mat& bgr,
+                                            std::chrono::steady_clock::time_point deadline) {
+    ThrowWhenPast(deadline);
+    const OpenCvThreads everyCore(threads_.detection);
+    const DetectionPicture picture = ForDetection(bgr);
+    ThrowWhenPast(deadline);
+    const cv::Mat map = detector_.ProbabilityMap(DetectionBlob(picture.input));
+    detector_.ReleaseBuffers();
+    ThrowWhenPast(deadline);
+    Lines lines{picture.padded, {}};
+    for (const cv::RotatedRect& box : BoxesOnMap(map)) {
+        lines.boxes.push_back(InPaddedPicture(box, picture.scale));
+    }
+    lines.boxes = WithoutRowOverlaps(lines.boxes);
+    ThrowWhenPast(deadline);
+    return lines;
+}
+
 std::string PpocrEngine::Recognise(const cv::Mat& bgr,
                                    std::chrono::steady_clock::time_point deadline) {
     // Each stage takes a bounded time (the detector reads at most ForDetection's area, the
     // recogniser at most MaximumRecognitionWidth), and the deadline is checked between
     // them: a recognition ends within a stage's time of its deadline.
-    ThrowWhenPast(deadline);
-    const DetectionPicture picture = ForDetection(bgr);
-    ThrowWhenPast(deadline);
-    const cv::Mat map = detector_.ProbabilityMap(DetectionBlob(picture.input));
-    ThrowWhenPast(deadline);
-    std::vector<cv::RotatedRect> boxes;
-    for (const cv::RotatedRect& box : BoxesOnMap(map)) {
-        boxes.push_back(InPaddedPicture(box, picture.scale));
-    }
-    boxes = WithoutRowOverlaps(boxes);
-    ThrowWhenPast(deadline);
+    const Lines found = DetectLines(bgr, deadline);
+    const std::vector<cv::RotatedRect>& boxes = found.boxes;
     if (boxes.empty()) {
         return {};
     }
-    const std::vector<LineReading> readings = ReadLines(picture.padded, boxes, deadline);
+    const std::vector<LineReading> readings = ReadLines(found.picture, boxes, deadline);
     std::vector<BoxExtent> extents;
     for (const cv::RotatedRect& box : boxes) {
         extents.push_back(ExtentOf(box));

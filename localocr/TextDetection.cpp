@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 #include <tuple>
 
+#include "localocr/EngineLayers.h"
 #include "localocr/OnnxModel.h"
 
 namespace glyphwell {
@@ -106,9 +107,14 @@ cv::Mat UpscaledProbabilities(const cv::Mat& features, const cv::Mat& weights, f
     return map;
 }
 
+cv::dnn::Net ReadDetectorModel(const std::filesystem::path& model) {
+    RegisterEngineLayers();  // the rewritten model names the engine's own layers
+    return ReadOnnxModel(model);
+}
+
 }  // namespace
 
-TextDetector::TextDetector(const std::filesystem::path& model) : net_(ReadOnnxModel(model)) {
+TextDetector::TextDetector(const std::filesystem::path& model) : net_(ReadDetectorModel(model)) {
     // The model ends: ... -> features -> ConvTranspose (2x2, stride 2, C -> 1) -> Sigmoid
     // -> its output.
     const std::vector<std::string> names = net_.getLayerNames();
@@ -140,6 +146,11 @@ cv::Mat TextDetector::ProbabilityMap(const cv::Mat& blob) {
     const cv::Mat features = net_.forward(features_);  // 1 x C x H/2 x W/2
     CV_Assert(features.dims == 4 && features.size[1] == weights_.size[0]);
     return UpscaledProbabilities(features, weights_, bias_);
+}
+
+void TextDetector::ReleaseBuffers() {
+    net_.setInput(cv::Mat(std::vector<int>{1, 3, 32, 32}, CV_32F, cv::Scalar(0)));
+    net_.forward(features_);
 }
 
 }  // namespace glyphwell

@@ -39,6 +39,11 @@ public:
     // The probability that each pixel is text, one float a pixel of the blob's picture.
     cv::Mat ProbabilityMap(const cv::Mat& blob);
 
+    // Lets the net's buffers for the last picture go (hundreds of MB for a full screen):
+    // OpenCV keeps them for a next picture of the same size, and plans new ones for a
+    // picture of another size, here the smallest.
+    void ReleaseBuffers();
+
 private:
     cv::dnn::Net net_;
     std::string features_;  // the layer the last step reads: 1 x C x H/2 x W/2

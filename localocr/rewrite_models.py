@@ -17,6 +17,20 @@ What OpenCV 4.6 cannot take, and what it gets instead:
 - ReduceMean over the last axis: a MatMul with a column of 1/C (the importer's ReduceMean
   keeps the shape it saw first, so a second line width would fail).
 - Squeeze: a Reshape to a constant target.
+- A convolution followed by a Mul and an Add of single numbers (the learnable affine of
+  the backbones' blocks): the two folded into its weights and bias.
+- hardswish written out as x * Clip(x + 3, 0, 6) / 6: one HardSwish node, which OpenCV
+  runs in one pass (and joins to a convolution before it).
+- A 3 x 3 or 5 x 5 depthwise convolution with a stride of 1 across, with the HardSwish
+  after it: one node of the engine's own layer GlyphwellDepthwiseConv
+  (localocr/EngineLayers.h); OpenCV 4.6 runs the 5 x 5 ones at a few GFLOP/s.
+  Attributes stride_y, stride_x, pad, hardswish; inputs X, the weights, the bias.
+- A 1 x 1 convolution with the HardSwish after it: GlyphwellPointwiseConv, the same way
+  (attribute hardswish).
+- The engine's convolution followed by a Mul and an Add of single numbers (the affine
+  after a block's activation): their numbers as its post_scale and post_shift.
+- Softmax along the last axis: GlyphwellSoftmax (OpenCV's takes exp one value at a time).
+- A product by a constant matrix: GlyphwellMatMul (inputs X and the matrix).
 - The recogniser's input: a fixed shape (1 x 3 x 48 x 320) written into the graph, which
   its Concat layers need at import; other widths still run.
 """
@@ -277,11 +291,221 @@ def squeeze_as_reshape(graph, shapes):
         node.input.append(name)
 
 
+def single_consumer(graph, name, op_type):
+    following = consumers(graph, name)
+    if len(following) == 1 and following[0].op_type == op_type:
+        return following[0]
+    return None
+
+
+def scalar_operand(graph, node, name):
+    """The single number `node` combines with `name`, or None."""
+    others = [other for other in node.input if other != name]
+    if len(others) != 1:
+        return None
+    value = value_of(graph, others[0])
+    if value is None or value.size != 1:
+        return None
+    return float(value.reshape(-1)[0])
+
+
+def bypass(graph, old, new):
+    """What read `old` reads `new`."""
+    for reader in graph.node:
+        for position, name in enumerate(reader.input):
+            if name == old:
+                reader.input[position] = new
+    for output in graph.output:
+        assert output.name != old
+
+
+def fold_affine_into_conv(graph):
+    removed = set()
+    for node in list(graph.node):
+        if node.op_type != "Conv":
+            continue
+        mul = single_consumer(graph, node.output[0], "Mul")
+        if mul is None or scalar_operand(graph, mul, node.output[0]) is None:
+            continue
+        add = single_consumer(graph, mul.output[0], "Add")
+        if add is None or scalar_operand(graph, add, mul.output[0]) is None:
+            continue
+        scale = scalar_operand(graph, mul, node.output[0])
+        shift = scalar_operand(graph, add, mul.output[0])
+        weight = value_of(graph, node.input[1]).astype(np.float64)
+        channels = weight.shape[0]
+        bias = (value_of(graph, node.input[2]).astype(np.float64) if len(node.input) > 2
+                else np.zeros(channels))
+        weight_name = f"{node.output[0]}.affine_weight"
+        bias_name = f"{node.output[0]}.affine_bias"
+        set_initialiser(graph, weight_name, (weight * scale).astype(np.float32))
+        set_initialiser(graph, bias_name, (bias * scale + shift).astype(np.float32))
+        del node.input[1:]
+        node.input.extend([weight_name, bias_name])
+        bypass(graph, add.output[0], node.output[0])
+        removed.update([mul.output[0], add.output[0]])
+    replace_nodes(graph, [n for n in graph.node if n.output[0] not in removed])
+
+
+def hardswish_as_one_node(graph):
+    removed = set()
+    for node in list(graph.node):
+        if node.op_type != "Add" or len(node.input) != 2:
+            continue
+        for x in node.input:
+            if scalar_operand(graph, node, x) == 3.0:
+                break
+        else:
+            continue
+        clip = single_consumer(graph, node.output[0], "Clip")
+        if clip is None:
+            continue
+        bounds = {a.name: a.f for a in clip.attribute}
+        if bounds != {"min": 0.0, "max": 6.0}:
+            continue
+        mul = single_consumer(graph, clip.output[0], "Mul")
+        if mul is None or sorted(mul.input) != sorted([x, clip.output[0]]):
+            continue
+        div = single_consumer(graph, mul.output[0], "Div")
+        if (div is None or div.input[0] != mul.output[0]
+                or scalar_operand(graph, div, mul.output[0]) != 6.0):
+            continue
+        div.op_type = "HardSwish"
+        del div.input[:]
+        div.input.append(x)
+        del div.attribute[:]
+        removed.update([node.output[0], clip.output[0], mul.output[0]])
+    replace_nodes(graph, [n for n in graph.node if n.output[0] not in removed])
+
+
+ENGINE_DEPTHWISE_KERNELS = (3, 5)
+
+
+def depthwise_as_engine_layer(graph):
+    removed = set()
+    for node in graph.node:
+        if node.op_type != "Conv":
+            continue
+        attributes = {a.name: helper.get_attribute_value(a) for a in node.attribute}
+        weight = value_of(graph, node.input[1])
+        kernel = attributes.get("kernel_shape", list(weight.shape[2:]))
+        pads = attributes.get("pads", [0, 0, 0, 0])
+        if (weight.shape[1] != 1 or attributes.get("group", 1) != weight.shape[0]
+                or kernel[0] != kernel[1] or kernel[0] not in ENGINE_DEPTHWISE_KERNELS
+                or len(set(pads)) != 1 or any(d != 1 for d in attributes.get("dilations", [1]))
+                or attributes.get("auto_pad", b"NOTSET") not in (b"NOTSET", "NOTSET")):
+            continue
+        strides = attributes.get("strides", [1, 1])
+        if strides[1] != 1:
+            continue  # the engine's kernel strides down only
+        if len(node.input) < 3:
+            name = f"{node.output[0]}.zero_bias"
+            set_initialiser(graph, name, np.zeros(weight.shape[0], dtype=np.float32))
+            node.input.append(name)
+        hardswish = single_consumer(graph, node.output[0], "HardSwish")
+        node.op_type = "GlyphwellDepthwiseConv"
+        del node.attribute[:]
+        node.attribute.extend([
+            helper.make_attribute("stride_y", int(strides[0])),
+            helper.make_attribute("stride_x", int(strides[1])),
+            helper.make_attribute("pad", int(pads[0])),
+            helper.make_attribute("hardswish", 1 if hardswish is not None else 0),
+        ])
+        if hardswish is not None:
+            bypass(graph, hardswish.output[0], node.output[0])
+            removed.add(hardswish.output[0])
+    replace_nodes(graph, [n for n in graph.node if n.output[0] not in removed])
+
+
+def pointwise_as_engine_layer(graph):
+    """A 1 x 1 convolution (with the HardSwish after it) as the engine's layer, unless a
+    BatchNormalization follows, which OpenCV folds into its own."""
+    removed = set()
+    for node in graph.node:
+        if node.op_type != "Conv":
+            continue
+        attributes = {a.name: helper.get_attribute_value(a) for a in node.attribute}
+        weight = value_of(graph, node.input[1])
+        if (weight is None or list(weight.shape[2:]) != [1, 1]
+                or attributes.get("group", 1) != 1
+                or any(v != 1 for v in attributes.get("strides", [1, 1]))
+                or any(v != 0 for v in attributes.get("pads", [0, 0, 0, 0]))
+                or single_consumer(graph, node.output[0], "BatchNormalization") is not None):
+            continue
+        if len(node.input) < 3:
+            name = f"{node.output[0]}.zero_bias"
+            set_initialiser(graph, name, np.zeros(weight.shape[0], dtype=np.float32))
+            node.input.append(name)
+        hardswish = single_consumer(graph, node.output[0], "HardSwish")
+        node.op_type = "GlyphwellPointwiseConv"
+        del node.attribute[:]
+        node.attribute.append(helper.make_attribute("hardswish", 1 if hardswish else 0))
+        if hardswish is not None:
+            bypass(graph, hardswish.output[0], node.output[0])
+            removed.add(hardswish.output[0])
+    replace_nodes(graph, [n for n in graph.node if n.output[0] not in removed])
+
+
+def softmax_as_engine_layer(graph, shapes):
+    """Softmax along the last axis as the engine's layer (opset 9's Softmax at the last
+    axis is a softmax of each row along it)."""
+    for node in graph.node:
+        if node.op_type != "Softmax":
+            continue
+        axis = next((helper.get_attribute_value(a) for a in node.attribute if a.name == "axis"),
+                    1)
+        rank = len(shapes[node.input[0]])
+        if axis not in (-1, rank - 1):
+            continue
+        node.op_type = "GlyphwellSoftmax"
+        del node.attribute[:]
+
+
+def matmul_as_engine_layer(graph):
+    """A product by a constant matrix of at least 16 columns as the engine's layer (the
+    means written as products by a column stay with OpenCV)."""
+    for node in graph.node:
+        if node.op_type != "MatMul":
+            continue
+        weight = value_of(graph, node.input[1])
+        if (value_of(graph, node.input[0]) is not None or weight is None or weight.ndim != 2
+                or weight.shape[1] < 16):
+            continue
+        node.op_type = "GlyphwellMatMul"
+
+
+def post_affine_into_engine_layer(graph):
+    """The engine's convolution followed by a Mul and an Add of single numbers (the
+    learnable affine after a block's activation): both as its post_scale and post_shift."""
+    removed = set()
+    for node in graph.node:
+        if node.op_type not in ("GlyphwellDepthwiseConv", "GlyphwellPointwiseConv"):
+            continue
+        mul = single_consumer(graph, node.output[0], "Mul")
+        if mul is None or scalar_operand(graph, mul, node.output[0]) is None:
+            continue
+        add = single_consumer(graph, mul.output[0], "Add")
+        if add is None or scalar_operand(graph, add, mul.output[0]) is None:
+            continue
+        node.attribute.extend([
+            helper.make_attribute("post_scale", scalar_operand(graph, mul, node.output[0])),
+            helper.make_attribute("post_shift", scalar_operand(graph, add, mul.output[0])),
+        ])
+        bypass(graph, add.output[0], node.output[0])
+        removed.update([mul.output[0], add.output[0]])
+    replace_nodes(graph, [n for n in graph.node if n.output[0] not in removed])
+
+
 def rewrite_detector(model):
     graph = model.graph
     constants_to_initialisers(graph)
     clip_bounds_as_attributes(graph)
     fold_into_conv_transpose(graph)
+    fold_affine_into_conv(graph)
+    hardswish_as_one_node(graph)
+    depthwise_as_engine_layer(graph)
+    pointwise_as_engine_layer(graph)
+    post_affine_into_engine_layer(graph)
     remove_unused(graph)
     return model
 
@@ -296,6 +520,14 @@ def rewrite_recogniser(model):
     explicit_channel_axis(graph, shapes)
     reduce_mean_as_matmul(graph, shapes)
     squeeze_as_reshape(graph, shapes)
+    fold_affine_into_conv(graph)
+    hardswish_as_one_node(graph)
+    depthwise_as_engine_layer(graph)
+    pointwise_as_engine_layer(graph)
+    post_affine_into_engine_layer(graph)
+    softmax_as_engine_layer(graph, shapes)
+    matmul_as_engine_layer(graph)
+    remove_unused(graph)
     fixed_input_shape(graph, RECOGNISER_INPUT_SHAPE)
     del graph.value_info[:]
     return model

@@ -470,11 +470,11 @@ def browser_command():
     fail("chromium is missing: install the Debian package chromium")
 
 
-def screenshot(html_path, width, height, work):
+def screenshot(html_path, width, height, work, scale=1):
     command = [browser_command(), "--headless", "--disable-gpu", "--disable-quic",
                "--no-first-run", "--disable-background-networking",
                "--disable-component-update", "--disable-sync", "--hide-scrollbars",
-               "--force-device-scale-factor=1", f"--user-data-dir={work / 'profile'}",
+               f"--force-device-scale-factor={scale}", f"--user-data-dir={work / 'profile'}",
                f"--window-size={width},{height}", f"--screenshot={work / 'page.png'}",
                html_path.as_uri()]
     if os.geteuid() == 0:

@@ -1,0 +1,9 @@
+#include "localocr/WideVectors.h"
+
+namespace glyphwell {
+
+bool WideVectorsAllowed() {
+    return true;
+}
+
+}  // namespace glyphwell
