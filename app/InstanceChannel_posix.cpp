@@ -41,7 +41,7 @@ sockaddr_un ChannelAddress(std::string_view name) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof(address.sun_path)) {
-        throw Error("The socket path " + Quoted(path) + " is too long");
+        throw Error("套接字路径 " + Quoted(path) + " 太长");
     }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     return address;
@@ -50,7 +50,7 @@ sockaddr_un ChannelAddress(std::string_view name) {
 UniqueFd LocalSocket() {
     UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.Get() < 0) {
-        throw Error(std::string("Cannot make a local socket. ") + std::strerror(errno));
+        throw Error(std::string("无法创建本地套接字。") + std::strerror(errno));
     }
     return socket;
 }
@@ -249,11 +249,11 @@ InstanceChannel::InstanceChannel(std::string_view name, std::size_t maxBytes, Ha
     if (::bind(listener.socket.Get(), reinterpret_cast<const sockaddr*>(&address),
                sizeof address) != 0 ||
         ::chmod(listener.path.c_str(), 0600) != 0 || ::listen(listener.socket.Get(), 8) != 0) {
-        throw Error("Cannot listen on " + Quoted(listener.path) + ". " + std::strerror(errno));
+        throw Error("无法在 " + Quoted(listener.path) + " 上等待连接。" + std::strerror(errno));
     }
     int wake[2];
     if (::pipe2(wake, O_CLOEXEC) != 0) {
-        throw Error(std::string("Cannot make a pipe. ") + std::strerror(errno));
+        throw Error(std::string("无法创建管道。") + std::strerror(errno));
     }
     listener.wakeRead = UniqueFd(wake[0]);
     listener.wakeWrite = UniqueFd(wake[1]);

@@ -66,19 +66,19 @@ private:
 std::wstring UserSid() {
     HANDLE rawToken = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &rawToken)) {
-        ThrowSystemError("Cannot read this user's identity.");
+        ThrowSystemError("无法读取当前用户的身份。");
     }
     const Handle token(rawToken);
     DWORD size = 0;
     GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
     std::string buffer(size, '\0');
     if (!GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) {
-        ThrowSystemError("Cannot read this user's identity.");
+        ThrowSystemError("无法读取当前用户的身份。");
     }
     const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer.data());
     LPWSTR text = nullptr;
     if (!ConvertSidToStringSidW(user->User.Sid, &text)) {
-        ThrowSystemError("Cannot read this user's identity.");
+        ThrowSystemError("无法读取当前用户的身份。");
     }
     std::wstring sid(text);
     LocalFree(text);
@@ -161,7 +161,7 @@ struct InstanceChannel::Listener {
         SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
         if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
                 access.c_str(), SDDL_REVISION_1, &attributes.lpSecurityDescriptor, nullptr)) {
-            ThrowSystemError("Cannot make the channel's access list.");
+            ThrowSystemError("无法建立通道的访问控制列表。");
         }
         // Only one program may own the name: a pipe of that name made by anyone else first
         // makes this fail instead of sharing it.

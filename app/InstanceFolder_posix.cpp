@@ -13,8 +13,7 @@ namespace glyphwell {
 namespace {
 
 [[noreturn]] void ThrowUnsafeFolder(const std::string& folder, const char* reason) {
-    throw Error("The folder " + Quoted(folder) +
-                " cannot hold the single-instance lock: " + reason);
+    throw Error("文件夹 " + Quoted(folder) + " 不能存放单实例锁：" + reason);
 }
 
 }  // namespace
@@ -39,9 +38,7 @@ std::string InstanceFolderPath() {
     if (const char* home = absolute("HOME")) {
         return std::string(home) + "/.cache/glyphwell";
     }
-    throw Error(
-        "No folder for the single-instance lock: neither XDG_RUNTIME_DIR nor HOME is set "
-        "to an absolute folder");
+    throw Error("没有存放单实例锁的文件夹：XDG_RUNTIME_DIR 和 HOME 都没有设为绝对路径的文件夹");
 }
 
 std::string InstanceFolder() {
@@ -60,10 +57,10 @@ UniqueFd OpenOwnFolder(const std::string& folder) {
         const int error = errno;
         struct stat link {};
         if (::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-            ThrowUnsafeFolder(folder, "it is a symbolic link");
+            ThrowUnsafeFolder(folder, "它是一个符号链接");
         }
         if (error == ENOTDIR) {
-            ThrowUnsafeFolder(folder, "it is not a folder");
+            ThrowUnsafeFolder(folder, "它不是文件夹");
         }
         ThrowUnsafeFolder(folder, std::strerror(error));
     }
@@ -72,10 +69,10 @@ UniqueFd OpenOwnFolder(const std::string& folder) {
         ThrowUnsafeFolder(folder, std::strerror(errno));
     }
     if (info.st_uid != ::getuid()) {
-        ThrowUnsafeFolder(folder, "it belongs to another user");
+        ThrowUnsafeFolder(folder, "它属于另一个用户");
     }
     if ((info.st_mode & 077) != 0) {
-        ThrowUnsafeFolder(folder, "other users have access to it");
+        ThrowUnsafeFolder(folder, "其他用户也能访问它");
     }
     return fd;
 }

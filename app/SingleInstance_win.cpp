@@ -14,7 +14,7 @@ bool HoldSingleInstanceLock(std::string_view name) {
     if (mutex == nullptr) {
         // Denied access means a mutex of that name made by someone else, with rights that
         // shut this user out: nobody is kept out without a word.
-        throw Error("Cannot create the lock \"" + std::string(name) + "\". " +
+        throw Error("无法创建锁“" + std::string(name) + "”。" +
                     SystemErrorText(static_cast<int>(GetLastError())));
     }
     if (GetLastError() == ERROR_ALREADY_EXISTS) {

@@ -24,11 +24,10 @@ Credentials LoadCredentials(const std::filesystem::path& settingsFile) {
 void RequireReadableSecretKey(std::string_view secretKey,
                               const std::filesystem::path& settingsFile) {
     if (IsProtectedForm(secretKey)) {
-        throw Error("The secret key stored in \"" + PathUtf8(settingsFile) +
-                    "\" can no longer be read on this account: the key that protected it is "
-                    "missing or damaged. Write the secret key again in the clear as "
-                    "SecretKey=<secret key> in section [" +
-                    std::string(SettingsSection) + "] of that file");
+        throw Error("“" + PathUtf8(settingsFile) +
+                    "”中保存的 SecretKey 在这个账户下已无法读取：保护它的密钥丢失或已损坏。请在"
+                    "该文件的 [" +
+                    std::string(SettingsSection) + "] 节中以明文重新写入 SecretKey=<密钥>");
     }
 }
 

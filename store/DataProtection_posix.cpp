@@ -50,7 +50,7 @@ std::string ProtectBytes(std::string_view clear) {
         EVP_EncryptFinal_ex(context.get(), cipherText + length, &length) == 1 &&
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, TagSize, tag) == 1;
     if (!sealed) {
-        throw Error("The value could not be encrypted");
+        throw Error("无法加密这个值");
     }
     return out;
 }

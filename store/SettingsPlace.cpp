@@ -39,9 +39,9 @@ std::filesystem::path XdgFile(const SettingsPlaceFacts& facts,
     if (const auto home = XdgFolder(facts.home)) {
         return *home / std::string(fallback) / product / std::string(fileName);
     }
-    throw Error("No folder for \"" + std::string(fileName) +
-                "\": set HOME to your home folder, or " + std::string(variableName) +
-                " to an absolute folder");
+    throw Error("没有存放“" + std::string(fileName) +
+                "”的文件夹：请把 HOME 设为你的主文件夹，或把 " + std::string(variableName) +
+                " 设为一个绝对路径的文件夹");
 }
 
 bool IsWindowsSeparator(char c) {
@@ -60,8 +60,8 @@ std::filesystem::path AppDataFile(const std::optional<std::string>& appData,
     const bool onShare =
         folder.size() > 2 && IsWindowsSeparator(folder[0]) && IsWindowsSeparator(folder[1]);
     if (!onDrive && !onShare) {  // unset, relative, or the root of a drive
-        throw Error("No folder for \"" + std::string(fileName) +
-                    "\": APPDATA does not name an absolute folder");
+        throw Error("没有存放“" + std::string(fileName) +
+                    "”的文件夹：APPDATA 不是一个绝对路径的文件夹");
     }
     return Utf8Path(folder + "\\" + std::string(settings::ProductName) + "\\" +
                     std::string(fileName));

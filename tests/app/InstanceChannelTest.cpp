@@ -235,7 +235,7 @@ TEST_F(PrivateSession, ASocketPathTooLongIsSaidByTheInstanceAndTheSenderAlike) {
     const std::string instance = messageOf([this] { static_cast<void>(Open()); });
     const std::string sender =
         messageOf([] { static_cast<void>(HandToRunningInstance(Name, "take\n", 100ms)); });
-    EXPECT_NE(instance.find("is too long"), std::string::npos) << instance;
+    EXPECT_NE(instance.find("太长"), std::string::npos) << instance;
     EXPECT_EQ(instance, sender);
 }
 

@@ -126,8 +126,8 @@ class Failures(unittest.TestCase):
         session.recognise()
         title, labels = session.access.wait_for_dialog(timeout=30)
         self.assertEqual(title, "Glyphwell")
-        self.assertTrue(any("The secret key stored in" in label and
-                            "can no longer be read on this account" in label for label in labels),
+        self.assertTrue(any("中保存的 SecretKey" in label and
+                            "在这个账户下已无法读取" in label for label in labels),
                         labels)
         session.access.close_dialog("确定")
         wait_until(lambda: not session.access.dialogs(), 10, what="the report to close")

@@ -329,8 +329,8 @@ class SettingsPlace(ProgramCopies):
 
         # Without a home (none, the root folder or a relative one) there is no place, and it
         # says so.
-        message = ('No folder for "Config.ini": set HOME to your home folder, or '
-                   "XDG_CONFIG_HOME to an absolute folder.\n")
+        message = ("没有存放“Config.ini”的文件夹：请把 HOME 设为你的主文件夹，或把 "
+                   "XDG_CONFIG_HOME 设为一个绝对路径的文件夹.\n")
         for home in (None, "/", "home"):
             for arguments in (["--where"], ["--set-keys"]):
                 with self.subTest(home=home, arguments=arguments):

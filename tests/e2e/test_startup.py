@@ -75,21 +75,20 @@ class LockFolder(unittest.TestCase):
         with XvfbDisplay() as display, Program(display) as program:
             runtime = program.folder / "runtime"
             os.chown(runtime, FOREIGN_UID, FOREIGN_UID)
-            self.refused(program, f'The folder "{runtime}" cannot hold the single-instance lock: '
-                                  "it belongs to another user.")
+            self.refused(program, f'文件夹 "{runtime}" 不能存放单实例锁：它属于另一个用户.')
 
     def test_a_folder_open_to_others_is_refused_with_a_message(self):
         with XvfbDisplay() as display, Program(display) as program:
             runtime = program.folder / "runtime"
             runtime.chmod(0o777)
-            self.refused(program, "other users have access to it.")
+            self.refused(program, "其他用户也能访问它.")
 
     def test_a_symbolic_link_is_refused_with_a_message(self):
         with XvfbDisplay() as display, Program(display) as program:
             link = program.folder / "runtime-link"
             link.symlink_to(program.folder / "runtime")
             program.extra_env["XDG_RUNTIME_DIR"] = str(link)
-            self.refused(program, "it is a symbolic link.")
+            self.refused(program, "它是一个符号链接.")
 
     def without_runtime_folder(self, program):
         home = program.folder / "home"
@@ -112,7 +111,7 @@ class LockFolder(unittest.TestCase):
             folder = self.without_runtime_folder(program)
             folder.mkdir(parents=True, mode=0o700)
             os.chown(folder, FOREIGN_UID, FOREIGN_UID)
-            self.refused(program, "it belongs to another user.")
+            self.refused(program, "它属于另一个用户.")
 
 
 class InstanceChannelPlace(unittest.TestCase):
@@ -147,7 +146,7 @@ class InstanceChannelPlace(unittest.TestCase):
             sent = program.run_again("--capture")
             self.assertEqual(sent.returncode, 1)
             message = sent.stderr.decode()
-            self.assertRegex(message, r'\Aglyphwell: The socket path "[^"]+" is too long\n\Z')
+            self.assertRegex(message, r'\Aglyphwell: 套接字路径 "[^"]+" 太长\n\Z')
             program.stop()
             self.assertIn(message, program.process.stderr.read().decode(),
                           "the instance said it too, at its start")

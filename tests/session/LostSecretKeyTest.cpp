@@ -29,8 +29,8 @@ TEST(LostSecretKey, IsNeverSentTheViewNeverBeginsAndTheMessageNamesTheSettingsFi
         throw Error("no service here");
     });
     const TokenSession session(client, folder / "set.dat", folder / "Config.ini");
-    const std::string expected = "The secret key stored in \"" + (folder / "Config.ini").string() +
-                                 "\" can no longer be read on this account";
+    const std::string expected =
+        "“" + (folder / "Config.ini").string() + "”中保存的 SecretKey 在这个账户下已无法读取";
     RecordingView view;
     try {
         session.RequestToken([&] { return Credentials{"k", protectedSecret}; }, view);

@@ -68,10 +68,9 @@ TEST_P(LostUserKey, StoredSecretIsRefusedAndStoredTokenDropped) {
         FAIL() << "a secret that cannot be read back was let through";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "The secret key stored in \"" + settings_.string() +
-                      "\" can no longer be read on this account: the key that protected it is "
-                      "missing or damaged. Write the secret key again in the clear as "
-                      "SecretKey=<secret key> in section [参数] of that file");
+                  "“" + settings_.string() +
+                      "”中保存的 SecretKey 在这个账户下已无法读取：保护它的密钥丢失或已损坏。"
+                      "请在该文件的 [参数] 节中以明文重新写入 SecretKey=<密钥>");
     }
     EXPECT_EQ(ReadTokenCache(cache_, 999), std::string());
     EXPECT_EQ(std::filesystem::symlink_status(key).type(), damaged) << "the key is left alone";

@@ -73,13 +73,14 @@ PlaceCase NoPlace(const char* label, SettingsPlaceFacts facts, std::string error
 }
 
 const std::string HomeMessage =
-    "No folder for \"Config.ini\": set HOME to your home folder, or XDG_CONFIG_HOME to an "
-    "absolute folder";
+    "没有存放“Config.ini”的文件夹：请把 HOME 设为你的主文件夹，或把 XDG_CONFIG_HOME "
+    "设为一个绝对路径的"
+    "文件夹";
 const std::string CacheHomeMessage =
-    "No folder for \"set.dat\": set HOME to your home folder, or XDG_CACHE_HOME to an absolute "
-    "folder";
-const std::string AppDataMessage =
-    "No folder for \"Config.ini\": APPDATA does not name an absolute folder";
+    "没有存放“set.dat”的文件夹：请把 HOME 设为你的主文件夹，或把 XDG_CACHE_HOME "
+    "设为一个绝对路径的文件"
+    "夹";
+const std::string AppDataMessage = "没有存放“Config.ini”的文件夹：APPDATA 不是一个绝对路径的文件夹";
 
 std::string CaseName(const testing::TestParamInfo<PlaceCase>& info) {
     return info.param.label;
