@@ -68,13 +68,16 @@ void TForm1::OpenPictureFile(const QString& file) {
     SetPreviewPicture(LoadPictureFileByContent(QFileInfo(file).filesystemFilePath()));
 }
 
-void TForm1::OpenHandedPicture(const QString& file) {
-    if (isMinimized()) {
-        showNormal();
-    }
+void TForm1::BringForward() {
+    // Restored to what it was before: a maximised window comes back maximised.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
+}
+
+void TForm1::OpenHandedPicture(const QString& file) {
+    BringForward();
     OpenWhenIdle(file);
 }
 
