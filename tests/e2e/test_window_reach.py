@@ -11,9 +11,8 @@ import unittest
 
 from fixtures import CONFIG, Session
 from harness import minimise_window, stays_true, wait_until
-from test_shortcut_and_tray import TrayHost, config
+from test_shortcut_and_tray import BUILT_IN_STATUS, TrayHost, config
 
-BUILT_IN_STATUS = "未设置 AppID：图片在本机识别，不上传。设置密钥：glyphwell --set-keys"
 CLOUD_STATUS = "已设置密钥：图片由云端服务识别。更改密钥：glyphwell --set-keys"
 TOP_ROW = ["区域截图", "粘贴图片", "打开图片", "开始识别", "软件更新"]
 
