@@ -89,7 +89,8 @@ public:
     void OpenHandedPicture(const QString& file);
 
     // The window shown, restored when minimised, raised and activated: for a picture handed
-    // over, a plain second start and the tray (Unit1Intake.cpp).
+    // over, a plain second start and the tray (Unit1Intake.cpp). Not during a capture, which
+    // puts the window back as it was when it ends.
     void BringForward();
 
     // The capture shortcut held or asked for ("Ctrl+Alt+Shift+T"), empty when it is off or
@@ -225,6 +226,7 @@ private:
     unsigned capturesTaken_ = 0;  // pictures the overlays have put into the preview
     std::unique_ptr<GlobalShortcut> captureShortcut_;
     bool quickCaptureRunning_ = false;
+    bool capturing_ = false;  // the window is away for a capture, or its overlay is up
     QShortcut pasteKey_{this};
     QShortcut openKey_{this};
     QShortcut recogniseKey_{this};

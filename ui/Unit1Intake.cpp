@@ -69,6 +69,9 @@ void TForm1::OpenPictureFile(const QString& file) {
 }
 
 void TForm1::BringForward() {
+    if (capturing_) {
+        return;  // shown now, it would stand over the overlay or be in the picture
+    }
     // Restored to what it was before: a maximised window comes back maximised.
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();

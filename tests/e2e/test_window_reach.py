@@ -7,9 +7,10 @@ every control inside the window, read through AT-SPI. Xvfb runs no window manage
 
 import re
 import subprocess
+import tempfile
 import unittest
 
-from fixtures import CONFIG, Session
+from fixtures import Session, make_pattern
 from harness import minimise_window, stays_true, wait_until
 from test_shortcut_and_tray import BUILT_IN_STATUS, TrayHost, config
 
@@ -103,6 +104,23 @@ class SecondStart(unittest.TestCase):
         self.assert_in_front(window, focus=False)
         order = stacking(self.display)
         self.assertGreater(order.index(window), order.index(cover))
+
+    def test_during_a_capture_the_window_stays_away_and_comes_back_after(self):
+        folder = self.enterContext(tempfile.TemporaryDirectory())
+        desktop = f"{folder}/desktop.png"
+        make_pattern(desktop, 800, 600)
+        session = Session(self, files={"Config.ini": config()}, service=False,
+                          screens=((800, 600),), desktop=desktop)
+        self.display = session.display
+        self.program = session.program
+        session.start()
+        overlay = int(session.open_overlay())
+        self.second_start()
+        # The answer came after the request was taken: the overlay is still on top, alone.
+        self.assertEqual(stacking(self.display)[-1], overlay)
+        self.assertEqual(self.program.windows("^Glyphwell1"), [])
+        self.display.xdotool("key", "Escape")
+        self.assert_in_front(session.wait_until_back(), focus=False)
 
     def test_without_an_answering_channel_the_second_start_ends_silently(self):
         # A socket path too long for the system: the instance runs without its channel.
