@@ -24,6 +24,7 @@
 #include "app/InstanceChannel.h"
 #include "app/OpenRequest.h"
 #include "app/SettingsChangedRequest.h"
+#include "app/ShowWindowRequest.h"
 #include "app/SingleInstance.h"
 #include "app/StandardOutput.h"
 #include "app/WindowOptions.h"
@@ -88,6 +89,19 @@ int HandOverToInstance(const std::string& programName, const WindowOptions& opti
     return 1;
 }
 
+// A plain second start: the running instance's window comes forward when its channel takes
+// the request at the first try; whatever happens, this process ends at once with status 0
+// and says nothing, as a second start always has.
+int ShowRunningWindow() {
+    try {
+        (void)HandToRunningInstance(settings::ProductName, EncodeShowWindowRequest(),
+                                    std::chrono::milliseconds::zero());
+    } catch (const std::exception&) {
+        // No channel to reach: the instance stays as it is.
+    }
+    return 0;
+}
+
 // What the running instance does for a message of its channel, on the window's thread; an
 // empty action for a message it does not take.
 InstanceChannel::Action InstanceRequestAction(TForm1& mainWindow, std::string_view message) {
@@ -101,6 +115,9 @@ InstanceChannel::Action InstanceRequestAction(TForm1& mainWindow, std::string_vi
         return onWindowThread(
             [&mainWindow, file = open->file] { mainWindow.OpenHandedPicture(Utf8(file)); });
     }
+    if (IsShowWindowRequest(message)) {
+        return onWindowThread([&mainWindow] { mainWindow.BringForward(); });
+    }
     if (IsSettingsChangedRequest(message)) {
         return onWindowThread([&mainWindow] { mainWindow.ReloadSettings(); });
     }
@@ -112,9 +129,10 @@ InstanceChannel::Action InstanceRequestAction(TForm1& mainWindow, std::string_vi
 }
 
 // The running instance's channel: each capture request becomes a one-gesture capture on the
-// window's thread, each open request the picture in the window, brought forward, a settings
-// change a new reading of the keys. A channel that cannot be opened leaves the window as it
-// was without one, and says why on standard error, as a sender that cannot reach it does.
+// window's thread, each open request the picture in the window, brought forward, a show
+// request the window brought forward, a settings change a new reading of the keys. A channel that
+// cannot be opened leaves the window as it was without one, and says why on standard error, as a
+// sender that cannot reach it does.
 std::unique_ptr<InstanceChannel> OpenInstanceChannel(const std::string& programName,
                                                      TForm1& mainWindow) {
     try {
@@ -157,14 +175,16 @@ int main(int argc, char** argv) {
         }
         options = *parsed;
     }
-    // A second instance ends silently; a lock that cannot be made is reported, once the
+    // A second instance ends with status 0: a plain one after asking the running window to
+    // come forward, silently whatever the answer; a lock that cannot be made is reported, once the
     // application can show a message box, so that nobody is kept out without a word.
     std::exception_ptr lockFailure;
     try {
         if (!HoldSingleInstanceLock(settings::ProductName)) {
-            return options.capture || !options.files.empty()
-                       ? HandOverToInstance(programName, options)
-                       : 0;
+            if (options.capture || !options.files.empty()) {
+                return HandOverToInstance(programName, options);
+            }
+            return argc == 1 ? ShowRunningWindow() : 0;
         }
     } catch (...) {
         lockFailure = std::current_exception();
@@ -202,6 +222,8 @@ int main(int argc, char** argv) {
     // while it exists.
     const std::unique_ptr<InstanceChannel> channel = OpenInstanceChannel(programName, mainWindow);
 
+    mainWindow.ShowEngineAtStart();
+    mainWindow.FitToScreen();
     CentreOnPrimaryScreen(mainWindow);
     // In the background the window waits for the tray, the shortcut or --capture, and closing
     // it puts it away again; 退出 ends the program. A desktop without a tray shows the window,

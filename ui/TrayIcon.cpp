@@ -1,6 +1,7 @@
 #include "ui/TrayIcon.h"
 
 #include <QApplication>
+#include <QKeySequence>
 
 #include "common/ProductSettings.h"
 #include "ui/Reported.h"
@@ -35,7 +36,18 @@ TrayIcon::TrayIcon(TForm1& window)
             }
         });
     icon_.setIcon(QApplication::windowIcon());
-    icon_.setToolTip(Utf8(settings::ProductName));
+    // The capture shortcut is named where the tray offers the capture: in the tooltip, and
+    // beside 区域识别 as a menu entry's shortcut (the panel shows it; the key itself is the
+    // global grab's, so the entry's shortcut fires only inside the open menu).
+    QString toolTip = Utf8(settings::ProductName);
+    if (!window_.CaptureShortcutText().isEmpty()) {
+        toolTip += QStringLiteral("\n区域识别：") + window_.CaptureShortcutText();
+        capture_.setShortcut(
+            QKeySequence(QString(window_.CaptureShortcutText())
+                             .replace(QStringLiteral("Super+"), QStringLiteral("Meta+"))));
+        capture_.setShortcutContext(Qt::WidgetShortcut);
+    }
+    icon_.setToolTip(toolTip);
     icon_.setContextMenu(&menu_);
 }
 
@@ -59,10 +71,7 @@ void TrayIcon::Show() {
 }
 
 void TrayIcon::ShowWindow() {
-    window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
-    window_.show();
-    window_.raise();
-    window_.activateWindow();
+    window_.BringForward();
 }
 
 }  // namespace glyphwell

@@ -140,6 +140,8 @@ void TForm1::BuildLayout() {
     pageLayout->addWidget(&GroupBox3, 1);
     GroupBox1.setTitle(QStringLiteral("识别语言类型：中英文混合"));
     GroupBox1.setFixedHeight(places::GroupBox1Height);
+    // The window cannot be made so narrow that a button of the top row is cut off.
+    GroupBox1.setMinimumWidth(places::GroupBox1LeastWidth);
     GroupBox2.setTitle(QStringLiteral("图像预览"));
     GroupBox2.setFixedHeight(places::GroupBox2Height);
     GroupBox3.setTitle(QStringLiteral("识别结果"));
@@ -185,6 +187,8 @@ void TForm1::BuildLayout() {
     Memo1.setTabChangesFocus(true);
 
     // Settings page (never shown): credentials and the token.
+    // Never shown, so its fixed groups do not hold the window's height up on a small screen.
+    TabSheet3.setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     QVBoxLayout* settingsLayout = DockLayout(&TabSheet3);
     settingsLayout->addWidget(&GroupBox4);
     settingsLayout->addWidget(&GroupBox5);
@@ -216,6 +220,11 @@ void TForm1::BuildLayout() {
     PlaceLabel(
         Label4, TabSheet2, places::Label4,
         Utf8(settings::MakerWebAddress) + QLatin1Char('\n') + Utf8(settings::SupportContact));
+    // The capture shortcut, named below the maker's lines once it is known.
+    aboutShortcut_.setParent(&TabSheet2);
+    aboutShortcut_.setObjectName(QStringLiteral("AboutShortcut"));
+    aboutShortcut_.setTextFormat(Qt::PlainText);
+    aboutShortcut_.move(places::Label4.left, places::AboutShortcutTop);
 
     // The dialog matches the patterns in any letter case.
     OpenDialog1.SetFilter(

@@ -88,6 +88,25 @@ public:
     // be; a failure is reported (Unit1Intake.cpp).
     void OpenHandedPicture(const QString& file);
 
+    // The window shown, restored when minimised, raised and activated: for a picture handed
+    // over, a plain second start and the tray (Unit1Intake.cpp). Not during a capture, which
+    // puts the window back as it was when it ends.
+    void BringForward();
+
+    // The capture shortcut held or asked for ("Ctrl+Alt+Shift+T"), empty when it is off or
+    // its setting names none; known once HoldCaptureShortcut ran (Unit1Shortcut.cpp).
+    const QString& CaptureShortcutText() const { return captureShortcutText_; }
+
+    // The status line at start, when nothing else said anything: which engine reads the
+    // picture with the keys read now, and how to set them (Unit1Settings.cpp).
+    void ShowEngineAtStart();
+
+    // The window's height within the screen's free area at its scale: where the screen
+    // lacks room for the window's height, the preview gives up what is missing (down to a
+    // least height) and the window opens no taller than the area; elsewhere nothing moves
+    // (Unit1Fit.cpp). Start-up calls it before the window is centred.
+    void FitToScreen();
+
 protected:
     // Drops anywhere on the window, the result box included (Unit1Intake.cpp).
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -195,7 +214,9 @@ private:
     std::string SoftwareId;    // sent to the update page with the version
     std::string ProductTitle;  // the start of the caption
 
-    QLabel statusPanel_;  // the one stretching panel of StatusBar1
+    QLabel statusPanel_;    // the one stretching panel of StatusBar1
+    QLabel aboutShortcut_;  // the about page's note of the capture shortcut, under Label4
+    QString captureShortcutText_;
     std::optional<PreviewBitmap> previewPicture_;
     RecognitionClient client_;
     LocalEngine localEngine_;  // when no token and no AppID are set
@@ -205,6 +226,7 @@ private:
     unsigned capturesTaken_ = 0;  // pictures the overlays have put into the preview
     std::unique_ptr<GlobalShortcut> captureShortcut_;
     bool quickCaptureRunning_ = false;
+    bool capturing_ = false;  // the window is away for a capture, or its overlay is up
     QShortcut pasteKey_{this};
     QShortcut openKey_{this};
     QShortcut recogniseKey_{this};

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <chrono>
 #include <memory>
 
@@ -63,6 +64,8 @@ void TForm1::Button_ScreenShotsClick() {
 }
 
 void TForm1::CaptureWithWindowAway() {
+    const auto restore = qScopeGuard([this, was = capturing_] { capturing_ = was; });
+    capturing_ = true;
     const OffScreenWhile away(*this);
     SendPendingRequests();
     const auto settled = std::chrono::steady_clock::now() + WaitBeforeCapture;
@@ -84,6 +87,8 @@ void TForm1::CaptureWithWindowAway() {
 }
 
 void TForm1::CaptureRegion(std::optional<DesktopCapture> prepared) {
+    const auto restore = qScopeGuard([this, was = capturing_] { capturing_ = was; });
+    capturing_ = true;
     if (!prepared && CurrentScreenSource() == ScreenSource::DesktopPortal) {
         prepared.emplace(PrepareDesktopCapture());
     }

@@ -68,13 +68,19 @@ void TForm1::OpenPictureFile(const QString& file) {
     SetPreviewPicture(LoadPictureFileByContent(QFileInfo(file).filesystemFilePath()));
 }
 
-void TForm1::OpenHandedPicture(const QString& file) {
-    if (isMinimized()) {
-        showNormal();
+void TForm1::BringForward() {
+    if (capturing_) {
+        return;  // shown now, it would stand over the overlay or be in the picture
     }
+    // Restored to what it was before: a maximised window comes back maximised.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
+}
+
+void TForm1::OpenHandedPicture(const QString& file) {
+    BringForward();
     OpenWhenIdle(file);
 }
 

@@ -43,6 +43,8 @@ inline constexpr LabelPlace Label5{36, 64};
 
 // The about page (TabSheet2).
 inline constexpr LabelPlace Label4{224, 224};
+// The capture shortcut's line, below Label4's two lines.
+inline constexpr int AboutShortcutTop = 264;
 
 // The preview picture's resting place inside the scroll box.
 inline constexpr LabelPlace Image1{5, 5};
@@ -53,6 +55,9 @@ inline constexpr int GroupBox2Height = 239;
 inline constexpr int GroupBox4Height = 177;
 inline constexpr int GroupBox5Height = 144;
 inline constexpr int StatusBar1Height = 19;
+
+// The top row's least width: every button whole, with the left margin on the right too.
+inline constexpr int GroupBox1LeastWidth = Button6.left + Button6.width + Button_ScreenShots.left;
 
 // The window's size when it opens.
 inline constexpr int FormWidth = 662;

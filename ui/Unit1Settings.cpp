@@ -1,9 +1,10 @@
+#include "service/EngineChoice.h"
 #include "store/Credentials.h"
 #include "store/SettingsLock.h"
 #include "ui/Unit1.h"
 
-// Settings and token cache: LoadSettings, LoadTokenCache, Button3Click, Button4Click, and
-// ReloadSettings when another run changed them.
+// Settings and token cache: LoadSettings, LoadTokenCache, Button3Click, Button4Click,
+// ReloadSettings when another run changed them, and the engine they choose, said at start.
 namespace glyphwell {
 
 void TForm1::LoadSettings() {
@@ -31,6 +32,16 @@ void TForm1::Button3Click() {
 void TForm1::ReloadSettings() {
     LoadSettings();
     Edit_Token.clear();
+}
+
+void TForm1::ShowEngineAtStart() {
+    if (!statusPanel_.text().isEmpty()) {
+        return;  // a message of the start (the shortcut's) stays
+    }
+    SetStatusText(
+        UsesBuiltInEngine(Edit_Token.text().toStdString(), Edit_AppID.text().toStdString())
+            ? QStringLiteral("未设置 AppID：图片在本机识别，不上传。设置密钥：glyphwell --set-keys")
+            : QStringLiteral("已设置密钥：图片由云端服务识别。更改密钥：glyphwell --set-keys"));
 }
 
 // Only the field: the cache keeps its token, which comes back at the next start.

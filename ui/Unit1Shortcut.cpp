@@ -17,6 +17,15 @@ void TForm1::HoldCaptureShortcut() {
         ReadProfileValue(SettingsFilePath(), SettingsSection, CaptureShortcutKey);
     const ShortcutChoice choice =
         ChooseCaptureShortcut(setting ? std::optional<std::string_view>(*setting) : std::nullopt);
+    if (choice.kind == ShortcutChoice::Kind::On) {
+        captureShortcutText_ = Utf8(KeyCombinationText(choice.combination));
+        aboutShortcut_.setText(QStringLiteral("区域识别快捷键：") + captureShortcutText_ +
+                               QStringLiteral("\n（在 Config.ini 的 CaptureShortcut= 更改）"));
+    } else {
+        aboutShortcut_.setText(
+            QStringLiteral("区域识别快捷键：未启用\n（在 Config.ini 的 CaptureShortcut= 设置）"));
+    }
+    aboutShortcut_.adjustSize();
     switch (choice.kind) {
         case ShortcutChoice::Kind::Off:
             return;

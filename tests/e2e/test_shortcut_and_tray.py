@@ -19,6 +19,7 @@ HERE = Path(__file__).resolve().parent
 DEFAULT_KEYS = "ctrl+alt+shift+t"  # the default shortcut, as xdotool names it
 MENU = ["区域识别", "显示窗口", "退出"]
 TAKEN = "快捷键 Ctrl+Alt+Shift+T 已被其他程序占用，全局快捷键未启用"
+BUILT_IN_STATUS = "未设置 AppID：图片在本机识别，不上传。设置密钥：glyphwell --set-keys"
 
 
 def config(shortcut=None):
@@ -264,7 +265,8 @@ class ShortcutSetting(unittest.TestCase):
         self.assertNotEqual(session.status(), TAKEN)
 
     def test_an_off_or_invalid_setting_holds_no_shortcut(self):
-        for setting, status in (("none", ""), ("", ""),
+        # No shortcut message: the status line names the engine, as at any start without one.
+        for setting, status in (("none", BUILT_IN_STATUS), ("", BUILT_IN_STATUS),
                                 ("Ctrl+Alt+Enter", "快捷键设置“Ctrl+Alt+Enter”无效，全局快捷键未启用")):
             with self.subTest(setting=setting):
                 session = ShortcutSession(self, {"Config.ini": config(setting)})
