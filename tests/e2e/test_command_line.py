@@ -146,9 +146,9 @@ class CommandLine(unittest.TestCase):
                 result = self.run_program("--recognize", str(self.folder / "text.png"))
                 self.assertEqual(result.returncode, 1)
                 message = result.stderr.decode("utf-8")
-                self.assertIn(f'The secret key stored in "{self.folder / "Config.ini"}" can no '
-                              "longer be read on this account", message)
-                self.assertIn("SecretKey=<secret key> in section [参数]", message)
+                self.assertIn(f'“{self.folder / "Config.ini"}”中保存的 SecretKey 在这个账户下已无法读取',
+                              message)
+                self.assertIn("[参数] 节中以明文重新写入 SecretKey=<密钥>", message)
                 self.assertEqual(self.service.requests(), [], "nothing is sent")
 
     def test_an_over_long_token_is_no_token_and_nothing_is_saved(self):

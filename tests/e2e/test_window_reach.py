@@ -11,7 +11,7 @@ import tempfile
 import unittest
 
 from fixtures import Session, make_pattern
-from harness import minimise_window, stays_true, wait_until
+from harness import minimise_window, wait_until
 from test_shortcut_and_tray import BUILT_IN_STATUS, TrayHost, config
 
 CLOUD_STATUS = "已设置密钥：图片由云端服务识别。更改密钥：glyphwell --set-keys"
@@ -70,7 +70,9 @@ class SecondStart(unittest.TestCase):
         session = self.session()
         session.program.start(wait=False, arguments=["--background"])
         tray.wait_for_item()
-        stays_true(lambda: not self.program.windows("^Glyphwell"), 0.5, what="no window")
+        # The window thread answers once start-up is over: no window was shown by then.
+        session.access.round_trip()
+        self.assertEqual(self.program.windows("^Glyphwell"), [])
         self.second_start()
         self.assert_in_front(self.program.main_window())
         self.assertIsNone(self.program.process.poll())
