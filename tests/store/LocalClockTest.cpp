@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <ctime>
 
 #include "store/LocalClock.h"
@@ -57,9 +58,16 @@ TEST_P(LocalSecondsNowZone, FollowsTheLocalZone) {
     ::setenv("TZ", GetParam().tz, 1);
     ::tzset();
     constexpr std::int64_t unixEpochDay = 25569;  // 1 January 1970
-    const std::int64_t before = std::time(nullptr) + unixEpochDay * 86400;
+    // The clock the program reads: std::time can lag it by a few milliseconds (a coarse
+    // clock), so near a second's turn it would still give the second before.
+    const auto seconds = [] {
+        return static_cast<std::int64_t>(
+                   std::chrono::system_clock::to_time_t(std::chrono::system_clock::now())) +
+               unixEpochDay * 86400;
+    };
+    const std::int64_t before = seconds();
     const std::int64_t local = LocalSecondsNow();
-    const std::int64_t after = std::time(nullptr) + unixEpochDay * 86400;
+    const std::int64_t after = seconds();
     EXPECT_GE(local - GetParam().offsetSeconds, before);
     EXPECT_LE(local - GetParam().offsetSeconds, after);
 }
