@@ -24,6 +24,8 @@ from harness import BINARY, wait_until
 
 HERE = Path(__file__).resolve().parent
 SESSION_SCRIPT = HERE / "wayland" / "session.py"
+# Imported by both session scripts: shared into the same folder as each.
+SESSION_SUPPORT = HERE / "wayland" / "session_support.py"
 ACCESS_AGENT = HERE / "wayland" / "access_agent.py"
 POINTER_CLIENT = Path(os.environ.get("GLYPHWELL_VIRTUAL_INPUT", ""))
 KDE_INPUT_CLIENT = Path(os.environ.get("GLYPHWELL_FAKE_INPUT", ""))
@@ -201,6 +203,7 @@ class WaylandDesktop:
                        "XDG_RUNTIME_DIR": str(runtime), "XDG_CURRENT_DESKTOP": "sway",
                        "WLR_HEADLESS_OUTPUTS": str(len(self.outputs)), "LANG": "C.UTF-8"}
         bus = ["dbus-run-session"]
+        self.share(SESSION_SUPPORT)
         inside = ["/usr/bin/python3", str(self.share(SESSION_SCRIPT)), str(config), str(logs)]
         if not self.portal:
             # A session bus that starts no service by itself: no portal can come up on demand.
@@ -563,6 +566,7 @@ class DesktopShell(WaylandDesktop):
                 self.kde_grant("glyphwell-test-input", self.kde_input_client, "", "org_kde_kwin_fake_input")
             (self.folder / "Pictures").mkdir()
             self.give(self.folder / "Pictures")
+        self.share(SESSION_SUPPORT)
         inside = ["/usr/bin/python3", str(self.share(HERE / "wayland" / "desktop_session.py")), self.kind,
                   str(self.folder / "logs"), str(self.folder / "portals"), f"{width}x{height}", str(settings_file)]
         with open(self.folder / "logs" / "session.log", "wb") as session_log:
