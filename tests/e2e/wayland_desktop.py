@@ -45,6 +45,17 @@ NO_ACTIVATION_BUS = """<busconfig>
 PORTAL_SHOT = Path("/tmp/out.png")
 
 
+def session_answer(session):
+    """The JSON line a session script prints once its desktop is up (or with its error).
+    Services the session bus starts write to the same output: the first line that opens
+    an object is the answer."""
+    for raw in session.stdout:
+        line = raw.decode(errors="replace")
+        if line.startswith("{"):
+            return json.loads(line)
+    return {"error": "the session ended at once"}
+
+
 def session_user():
     """(uid, gid) the session runs as: the current user, or a system user of our own for root."""
     if os.geteuid() != 0:
@@ -218,13 +229,7 @@ class WaylandDesktop:
                 self.as_user(["env"] + [f"{k}={v}" for k, v in environment.items()] + bus + ["--"] + inside),
                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=session_log, start_new_session=True,
                 cwd=self.folder)
-        # Services the session bus starts write to the same output: take the JSON line.
-        answer = {"error": "the session ended at once"}
-        for raw in self.session.stdout:
-            line = raw.decode(errors="replace")
-            if line.startswith("{"):
-                answer = json.loads(line)
-                break
+        answer = session_answer(self.session)
         if "error" in answer:
             self.__exit__()
             raise RuntimeError(f"the Wayland desktop did not start: {answer['error']}; logs:\n{self.logs()}")
@@ -575,12 +580,7 @@ class DesktopShell(WaylandDesktop):
                              inside),
                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=session_log, start_new_session=True,
                 cwd=self.folder)
-        answer = {"error": "the session ended at once"}
-        for raw in self.session.stdout:
-            line = raw.decode(errors="replace")
-            if line.startswith("{"):
-                answer = json.loads(line)
-                break
+        answer = session_answer(self.session)
         if "error" in answer:
             logs = self.logs()
             self.__exit__()
