@@ -1,5 +1,6 @@
 """The one wait of the end-to-end tools: harness.py hands it to the tests, and
-window_managers.py (which harness.py imports) waits with it too."""
+window_managers.py (which harness.py imports) and the Wayland session scripts (through
+wayland/session_support.py) wait with it too."""
 
 import time
 

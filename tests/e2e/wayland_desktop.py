@@ -24,8 +24,10 @@ from harness import BINARY, wait_until
 
 HERE = Path(__file__).resolve().parent
 SESSION_SCRIPT = HERE / "wayland" / "session.py"
-# Imported by both session scripts: shared into the same folder as each.
+# Imported by both session scripts (the first imports the second): shared into the same
+# folder as each.
 SESSION_SUPPORT = HERE / "wayland" / "session_support.py"
+WAITING = HERE / "waiting.py"
 ACCESS_AGENT = HERE / "wayland" / "access_agent.py"
 POINTER_CLIENT = Path(os.environ.get("GLYPHWELL_VIRTUAL_INPUT", ""))
 KDE_INPUT_CLIENT = Path(os.environ.get("GLYPHWELL_FAKE_INPUT", ""))
@@ -215,6 +217,7 @@ class WaylandDesktop:
                        "WLR_HEADLESS_OUTPUTS": str(len(self.outputs)), "LANG": "C.UTF-8"}
         bus = ["dbus-run-session"]
         self.share(SESSION_SUPPORT)
+        self.share(WAITING)
         inside = ["/usr/bin/python3", str(self.share(SESSION_SCRIPT)), str(config), str(logs)]
         if not self.portal:
             # A session bus that starts no service by itself: no portal can come up on demand.
@@ -572,6 +575,7 @@ class DesktopShell(WaylandDesktop):
             (self.folder / "Pictures").mkdir()
             self.give(self.folder / "Pictures")
         self.share(SESSION_SUPPORT)
+        self.share(WAITING)
         inside = ["/usr/bin/python3", str(self.share(HERE / "wayland" / "desktop_session.py")), self.kind,
                   str(self.folder / "logs"), str(self.folder / "portals"), f"{width}x{height}", str(settings_file)]
         with open(self.folder / "logs" / "session.log", "wb") as session_log:

@@ -1,24 +1,20 @@
 """What the private Wayland session scripts (session.py, desktop_session.py) share: waiting
 on a condition, asking the session bus, and the processes a session starts and stops.
 
-Copied next to those scripts into the desktop's shared folder, so a plain import finds it.
+Copied next to those scripts into the desktop's shared folder, with the end-to-end
+tools' waiting.py, so a plain import finds both.
 """
 
 import os
 import subprocess
-import time
+
+import waiting
 
 PORTAL_BUS = "org.freedesktop.portal.Desktop"
 
 
 def wait_until(predicate, timeout, what, poll=0.05):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(poll)
-    raise TimeoutError(f"timed out waiting for {what}")
+    return waiting.wait_until(predicate, timeout, interval=poll, what=what)
 
 
 def bus_has(name):
