@@ -35,6 +35,7 @@
 #include "localocr/PpocrEngine.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TensorFile.h"
 
 using glyphwell::bench::ResetPeak;
 using glyphwell::bench::StatusBytes;
@@ -118,18 +119,6 @@ std::string ReferenceRuntime() {
     return folder;
 }
 
-void WriteTensor(const std::filesystem::path& file, const cv::Mat& blob) {
-    std::ofstream out(file, std::ios::binary);
-    const std::int32_t rank = blob.dims;
-    out.write(reinterpret_cast<const char*>(&rank), sizeof rank);
-    for (int i = 0; i < blob.dims; ++i) {
-        const std::int32_t size = blob.size[i];
-        out.write(reinterpret_cast<const char*>(&size), sizeof size);
-    }
-    out.write(reinterpret_cast<const char*>(blob.ptr<float>()),
-              static_cast<std::streamsize>(blob.total() * sizeof(float)));
-}
-
 struct Reference {
     double milliseconds = 0;         // the fastest pass over every input
     std::vector<std::string> texts;  // a box's text, pieces joined as the engine joins them
@@ -148,8 +137,8 @@ Reference RunReference(glyphwell::PpocrEngine& engine, const glyphwell::PpocrEng
         for (std::size_t piece = 0; piece < pieces.back().size(); ++piece) {
             const glyphwell::LinePiece& cut = pieces.back()[piece];
             std::snprintf(name, sizeof name, "%05zu-%03zu.rec", box, piece);
-            WriteTensor(inputs / name,
-                        glyphwell::RecognitionBlob(scaled.colRange(cut.begin, cut.end)));
+            glyphwell::testing::WriteTensor(
+                inputs / name, glyphwell::RecognitionBlob(scaled.colRange(cut.begin, cut.end)));
         }
     }
     const std::filesystem::path out = inputs / "result.json";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/Errors.h"
+#include "imaging/DecodedRows.h"
 #include "imaging/PictureFormat.h"
 
 namespace glyphwell {
@@ -200,19 +201,6 @@ void ReadSamples(TIFF* tiff, const Layout& layout, const TiffSession& session,
                                               static_cast<std::size_t>(tileRowBytes),
                             bytes);
             }
-        }
-    }
-}
-
-// Spreads each row's packed 2-bit samples to one 4-bit index each, in place, from the right.
-void WidenTwoBitRows(PreviewBitmap& bitmap) {
-    for (std::int32_t y = 0; y < bitmap.height; ++y) {
-        std::uint8_t* row = bitmap.Row(y);
-        for (std::int32_t x = bitmap.width - 1; x >= 0; --x) {
-            const unsigned sample = (row[x / 4] >> (6 - 2 * (x % 4))) & 0x3u;
-            std::uint8_t& target = row[x / 2];
-            target = x % 2 == 0 ? static_cast<std::uint8_t>((target & 0x0Fu) | (sample << 4))
-                                : static_cast<std::uint8_t>((target & 0xF0u) | sample);
         }
     }
 }

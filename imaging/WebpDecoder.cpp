@@ -7,6 +7,7 @@
 #include <new>
 
 #include "common/Errors.h"
+#include "imaging/DecodedRows.h"
 #include "imaging/PictureFormat.h"
 
 namespace glyphwell {
@@ -17,21 +18,6 @@ constexpr std::string_view Format = "WebP";
 struct AnimDecoderDeleter {
     void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
 };
-
-std::uint8_t Premultiplied(unsigned color, unsigned alpha) {
-    return static_cast<std::uint8_t>((color * alpha + 127) / 255);
-}
-
-void PremultiplyRows(PreviewBitmap& bitmap) {
-    for (std::int32_t y = 0; y < bitmap.height; ++y) {
-        std::uint8_t* pixel = bitmap.Row(y);
-        for (std::int32_t x = 0; x < bitmap.width; ++x, pixel += 4) {
-            for (int channel = 0; channel < 3; ++channel) {
-                pixel[channel] = Premultiplied(pixel[channel], pixel[3]);
-            }
-        }
-    }
-}
 
 // The first frame of an animation, composed on its canvas as the animation shows it.
 void DecodeFirstFrame(std::span<const std::uint8_t> bytes, PreviewBitmap& bitmap) {

@@ -8,39 +8,13 @@
 const fs = require('fs');
 const path = require('path');
 const ort = require('onnxruntime-node');
-
-function readTensor(file) {
-    const bytes = fs.readFileSync(file);
-    const rank = bytes.readInt32LE(0);
-    const dims = [];
-    for (let i = 0; i < rank; ++i) {
-        dims.push(bytes.readInt32LE(4 + 4 * i));
-    }
-    const start = 4 + 4 * rank;
-    const values = new Float32Array(bytes.buffer.slice(bytes.byteOffset + start,
-                                                       bytes.byteOffset + bytes.length));
-    return new ort.Tensor('float32', values, dims);
-}
+const {readTensor, bestClasses} = require(
+    path.join(__dirname, '..', '..', 'tests', 'support', 'onnx_tensors.js'));
 
 // The best class of each step, blanks and repeats dropped: the classes' numbers, which the
 // benchmark turns into text with its own dictionary.
 function decode(scores, dims) {
-    const [, steps, count] = dims;
-    const classes = [];
-    let previous = 0;
-    for (let step = 0; step < steps; ++step) {
-        let best = 0;
-        for (let c = 1; c < count; ++c) {
-            if (scores[step * count + c] > scores[step * count + best]) {
-                best = c;
-            }
-        }
-        if (best !== 0 && best !== previous) {
-            classes.push(best);
-        }
-        previous = best;
-    }
-    return classes.join(' ');
+    return bestClasses(scores, dims).join(' ');
 }
 
 async function main() {
@@ -52,7 +26,7 @@ async function main() {
         graphOptimizationLevel: 'all',
     });
     const names = fs.readdirSync(inputs).filter((f) => f.endsWith('.rec')).sort();
-    const tensors = names.map((name) => readTensor(path.join(inputs, name)));
+    const tensors = names.map((name) => readTensor(ort, path.join(inputs, name)));
     const texts = {};
     const milliseconds = [];
     for (let pass = 0; pass <= Number(passes); ++pass) {

@@ -18,11 +18,11 @@ import shutil
 import signal
 import subprocess
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
 import window_managers
+from waiting import wait_until  # noqa: F401 (the tests take it from here)
 
 BINARY = Path(os.environ.get("GLYPHWELL_BINARY", Path(__file__).resolve().parents[2] / "build" / "glyphwell"))
 
@@ -33,19 +33,6 @@ window_manager_plays_no_part = unittest.skipIf(
 # For cases that differ from another only by a window manager's panel.
 needs_window_manager = unittest.skipUnless(
     window_managers.chosen(), "without a window manager no panel: the same as another case")
-
-
-def wait_until(predicate, timeout, interval=0.05, what="condition"):
-    """Polls the predicate until it gives a true value, which it returns; TimeoutError
-    after `timeout` seconds. Every wait of the tests is one of these: the machine may be
-    loaded, so give generous deadlines, which cost nothing when things go well."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(interval)
-    raise TimeoutError(f"timed out waiting for {what}")
 
 
 def end_helper(process, patience=5):

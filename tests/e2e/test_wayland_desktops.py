@@ -127,6 +127,38 @@ class DesktopCase:
         self.input.send(f"up {ALT}")
         self.input.send(f"up {CTRL}")
 
+    def capture_from_button(self, program, service, count, corner):
+        """A 240x160 rectangle at `corner` taken after a press of the button and sent with
+        a press of the recognise button as the service's `count`th request."""
+        left, top = corner
+        program.press(BUTTON)
+        self.wait_for_overlay(program)
+        self.drag((left, top), (left + 240, top + 160))
+        self.wait_until_back(program)
+        program.press(RECOGNISE)
+        self.assertEqual(self.sent_picture(service, count), ((240, 160), pattern_block(left, top, 240, 160)),
+                         f"capture {count}")
+
+    def wait_for_clipboard(self, text, what):
+        wait_until(lambda: self.desktop.run("wl-paste", "--no-newline", check=False) == text.encode(),
+                   30, interval=0.2, what=what)
+
+    def capture_to_clipboard_with_notification(self):
+        """`--capture` handed to a running program: the text goes to the Wayland clipboard
+        with a notification. The service holds a second reply for the shortcut's capture."""
+        service = self.service('{"words_result":[{"words":"第一行"},{"words":"two"}]}',
+                               '{"words_result":[{"words":"快捷键"}]}')
+        notices = NotificationWatch(self.desktop)
+        self.addCleanup(notices.stop)
+        program = self.start_program(service)
+        self.assertEqual(program.run_again("--capture"), (0, b""))
+        self.wait_for_overlay(program)
+        self.drag((100, 100), (300, 250))
+        self.wait_for_clipboard("第一行\ntwo", "the text on the Wayland clipboard")
+        wait_until(lambda: "已复制 2 行文字" in notices.text(), 20, what="the notification")
+        self.assertEqual(self.sent_picture(service, 1), ((200, 150), pattern_block(100, 100, 200, 150)))
+        return program, service
+
     def sent_picture(self, service, count):
         requests = wait_until(lambda: len([r for r in service.requests() if r["path"] == GENERAL]) >= count and
                               [r for r in service.requests() if r["path"] == GENERAL], 30,
@@ -182,28 +214,11 @@ class GnomeCapture(DesktopCase, unittest.TestCase):
         for count, (left, top) in enumerate([(500, 300), (520, 320), (540, 340)], start=1):
             self.screenshot_when(lambda shot: shot.getpixel((640, 400)) != pattern_color(640, 400),
                                  what="the main window drawn over the middle of the screen")
-            program.press(BUTTON)
-            self.wait_for_overlay(program)
-            self.drag((left, top), (left + 240, top + 160))
-            self.wait_until_back(program)
-            program.press(RECOGNISE)
-            self.assertEqual(self.sent_picture(service, count), ((240, 160), pattern_block(left, top, 240, 160)),
-                             f"capture {count}")
+            self.capture_from_button(program, service, count, (left, top))
 
     def test_the_desktops_shortcut_and_capture_put_the_text_on_the_clipboard_with_a_notification(self):
         self.allow_screenshots("yes")
-        service = self.service('{"words_result":[{"words":"第一行"},{"words":"two"}]}',
-                               '{"words_result":[{"words":"快捷键"}]}')
-        notices = NotificationWatch(self.desktop)
-        self.addCleanup(notices.stop)
-        program = self.start_program(service)
-        self.assertEqual(program.run_again("--capture"), (0, b""))
-        self.wait_for_overlay(program)
-        self.drag((100, 100), (300, 250))
-        wait_until(lambda: self.desktop.run("wl-paste", "--no-newline", check=False) == "第一行\ntwo".encode(),
-                   30, interval=0.2, what="the text on the Wayland clipboard")
-        wait_until(lambda: "已复制 2 行文字" in notices.text(), 20, what="the notification")
-        self.assertEqual(self.sent_picture(service, 1), ((200, 150), pattern_block(100, 100, 200, 150)))
+        program, service = self.capture_to_clipboard_with_notification()
         wait_until(lambda: program.main_window(), 20, what="the main window to come back")
 
         # The custom shortcut in GNOME's own settings runs `glyphwell --capture`.
@@ -211,8 +226,7 @@ class GnomeCapture(DesktopCase, unittest.TestCase):
         self.wait_for_overlay(program)
         self.drag((600, 400), (700, 480))
         self.assertEqual(self.sent_picture(service, 2), ((100, 80), pattern_block(600, 400, 100, 80)))
-        wait_until(lambda: self.desktop.run("wl-paste", "--no-newline", check=False) == "快捷键".encode(),
-                   30, interval=0.2, what="the shortcut's text on the Wayland clipboard")
+        self.wait_for_clipboard("快捷键", "the shortcut's text on the Wayland clipboard")
 
     def test_a_remembered_deny_says_how_to_undo_it(self):
         self.allow_screenshots("no")
@@ -294,36 +308,18 @@ class KdeCapture(DesktopCase, unittest.TestCase):
                                  what="the main window drawn over the middle of the screen")
             # The pointer rests where the rectangle will be, as after a click on the button.
             self.input.move(left + 100, top + 80)
-            program.press(BUTTON)
-            self.wait_for_overlay(program)
-            self.drag((left, top), (left + 240, top + 160))
-            self.wait_until_back(program)
-            program.press(RECOGNISE)
-            self.assertEqual(self.sent_picture(service, count), ((240, 160), pattern_block(left, top, 240, 160)),
-                             f"capture {count}")
+            self.capture_from_button(program, service, count, (left, top))
         self.assertEqual(self.desktop.processes_named("systemsettings", "kcmshell5"), [])
 
     def test_capture_and_shortcut_copy_with_a_notification_and_background_shows_the_tray_item(self):
-        service = self.service('{"words_result":[{"words":"第一行"},{"words":"two"}]}',
-                               '{"words_result":[{"words":"快捷键"}]}')
-        notices = NotificationWatch(self.desktop)
-        self.addCleanup(notices.stop)
-        program = self.start_program(service)
-        self.assertEqual(program.run_again("--capture"), (0, b""))
-        self.wait_for_overlay(program)
-        self.drag((100, 100), (300, 250))
-        wait_until(lambda: self.desktop.run("wl-paste", "--no-newline", check=False) == "第一行\ntwo".encode(),
-                   30, interval=0.2, what="the text on the Wayland clipboard")
-        wait_until(lambda: "已复制 2 行文字" in notices.text(), 20, what="the notification")
-        self.assertEqual(self.sent_picture(service, 1), ((200, 150), pattern_block(100, 100, 200, 150)))
+        program, service = self.capture_to_clipboard_with_notification()
 
         # A command's shortcut in KDE's own settings runs `glyphwell --capture`.
         wait_until(lambda: program.main_window(), 20, what="the main window to come back")
         self.press_desktop_shortcut(program)
         self.wait_for_overlay(program)
         self.drag((600, 400), (700, 480))
-        wait_until(lambda: self.desktop.run("wl-paste", "--no-newline", check=False) == "快捷键".encode(),
-                   30, interval=0.2, what="the shortcut's text on the Wayland clipboard")
+        self.wait_for_clipboard("快捷键", "the shortcut's text on the Wayland clipboard")
         self.assertEqual(self.sent_picture(service, 2), ((100, 80), pattern_block(600, 400, 100, 80)))
         program.stop()
 

@@ -24,6 +24,10 @@ from harness import BINARY, wait_until
 
 HERE = Path(__file__).resolve().parent
 SESSION_SCRIPT = HERE / "wayland" / "session.py"
+# Imported by both session scripts (the first imports the second): shared into the same
+# folder as each.
+SESSION_SUPPORT = HERE / "wayland" / "session_support.py"
+WAITING = HERE / "waiting.py"
 ACCESS_AGENT = HERE / "wayland" / "access_agent.py"
 POINTER_CLIENT = Path(os.environ.get("GLYPHWELL_VIRTUAL_INPUT", ""))
 KDE_INPUT_CLIENT = Path(os.environ.get("GLYPHWELL_FAKE_INPUT", ""))
@@ -41,6 +45,17 @@ NO_ACTIVATION_BUS = """<busconfig>
 """
 # xdg-desktop-portal-wlr writes every shot to this one path.
 PORTAL_SHOT = Path("/tmp/out.png")
+
+
+def session_answer(session):
+    """The JSON line a session script prints once its desktop is up (or with its error).
+    Services the session bus starts write to the same output: the first line that opens
+    an object is the answer."""
+    for raw in session.stdout:
+        line = raw.decode(errors="replace")
+        if line.startswith("{"):
+            return json.loads(line)
+    return {"error": "the session ended at once"}
 
 
 def session_user():
@@ -201,6 +216,8 @@ class WaylandDesktop:
                        "XDG_RUNTIME_DIR": str(runtime), "XDG_CURRENT_DESKTOP": "sway",
                        "WLR_HEADLESS_OUTPUTS": str(len(self.outputs)), "LANG": "C.UTF-8"}
         bus = ["dbus-run-session"]
+        self.share(SESSION_SUPPORT)
+        self.share(WAITING)
         inside = ["/usr/bin/python3", str(self.share(SESSION_SCRIPT)), str(config), str(logs)]
         if not self.portal:
             # A session bus that starts no service by itself: no portal can come up on demand.
@@ -215,13 +232,7 @@ class WaylandDesktop:
                 self.as_user(["env"] + [f"{k}={v}" for k, v in environment.items()] + bus + ["--"] + inside),
                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=session_log, start_new_session=True,
                 cwd=self.folder)
-        # Services the session bus starts write to the same output: take the JSON line.
-        answer = {"error": "the session ended at once"}
-        for raw in self.session.stdout:
-            line = raw.decode(errors="replace")
-            if line.startswith("{"):
-                answer = json.loads(line)
-                break
+        answer = session_answer(self.session)
         if "error" in answer:
             self.__exit__()
             raise RuntimeError(f"the Wayland desktop did not start: {answer['error']}; logs:\n{self.logs()}")
@@ -563,6 +574,8 @@ class DesktopShell(WaylandDesktop):
                 self.kde_grant("glyphwell-test-input", self.kde_input_client, "", "org_kde_kwin_fake_input")
             (self.folder / "Pictures").mkdir()
             self.give(self.folder / "Pictures")
+        self.share(SESSION_SUPPORT)
+        self.share(WAITING)
         inside = ["/usr/bin/python3", str(self.share(HERE / "wayland" / "desktop_session.py")), self.kind,
                   str(self.folder / "logs"), str(self.folder / "portals"), f"{width}x{height}", str(settings_file)]
         with open(self.folder / "logs" / "session.log", "wb") as session_log:
@@ -571,12 +584,7 @@ class DesktopShell(WaylandDesktop):
                              inside),
                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=session_log, start_new_session=True,
                 cwd=self.folder)
-        answer = {"error": "the session ended at once"}
-        for raw in self.session.stdout:
-            line = raw.decode(errors="replace")
-            if line.startswith("{"):
-                answer = json.loads(line)
-                break
+        answer = session_answer(self.session)
         if "error" in answer:
             logs = self.logs()
             self.__exit__()

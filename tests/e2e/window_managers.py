@@ -20,8 +20,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
+
+from waiting import wait_until
 
 VARIABLE = "GLYPHWELL_TEST_WINDOW_MANAGER"
 
@@ -80,16 +81,6 @@ def chosen():
     return name
 
 
-def _wait_until(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise TimeoutError(f"timed out waiting for {what}")
-
-
 class Desktop:
     """A window manager and a panel on `display` (an XvfbDisplay), the panel along the
     top or the bottom of the screen. Stopped with stop()."""
@@ -138,10 +129,10 @@ class Desktop:
             if self.panel_first:
                 self.start_panel()
             self.start_window_manager()
-            _wait_until(self.manager_running, 60, f"{self.name} to manage the screen")
+            wait_until(self.manager_running, 60, what=f"{self.name} to manage the screen")
             if not self.panel_first:
                 self.start_panel()
-            _wait_until(self.panel_reserved, 60, f"the {self.name} panel's strut in the work area")
+            wait_until(self.panel_reserved, 60, what=f"the {self.name} panel's strut in the work area")
         except TimeoutError as timeout:
             message = (f"{timeout} (work area {self.root_property('_NET_WORKAREA')[:4]}, "
                        f"screen {self.display.root_size()}); {self.failure()}")

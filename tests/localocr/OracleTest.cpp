@@ -22,6 +22,7 @@
 #include "localocr/ModelFolder.h"
 #include "localocr/PpocrEngine.h"
 #include "localocr/TextDetection.h"
+#include "tests/support/TensorFile.h"
 
 namespace glyphwell {
 namespace {
@@ -109,29 +110,17 @@ TEST(Oracle, LineTextsAgreeWithTheOriginalModel) {
     }
 }
 
-void WriteTensor(const cv::Mat& blob, const std::filesystem::path& file) {
-    std::ofstream out(file, std::ios::binary);
-    const std::int32_t rank = blob.dims;
-    out.write(reinterpret_cast<const char*>(&rank), sizeof rank);
-    for (int i = 0; i < blob.dims; ++i) {
-        const std::int32_t size = blob.size[i];
-        out.write(reinterpret_cast<const char*>(&size), sizeof size);
-    }
-    out.write(reinterpret_cast<const char*>(blob.ptr<float>()),
-              static_cast<std::streamsize>(blob.total() * sizeof(float)));
-}
-
 // Writes the engine's inputs for the pictures into $GLYPHWELL_ORACLE_INPUTS.
 TEST(Oracle, DISABLED_WriteEngineInputs) {
     const char* folder = std::getenv("GLYPHWELL_ORACLE_INPUTS");
     ASSERT_NE(folder, nullptr);
     for (const char* name : DetectionPictures) {
-        WriteTensor(DetectionInput(name),
-                    std::filesystem::path(folder) / (std::string(name) + ".det"));
+        testing::WriteTensor(std::filesystem::path(folder) / (std::string(name) + ".det"),
+                             DetectionInput(name));
     }
     for (const char* name : LinePictures) {
-        WriteTensor(RecognitionBlob(Picture(name)),
-                    std::filesystem::path(folder) / (std::string(name) + ".rec"));
+        testing::WriteTensor(std::filesystem::path(folder) / (std::string(name) + ".rec"),
+                             RecognitionBlob(Picture(name)));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "service/RecognitionClient.h"
 #include "service/RecognitionKinds.h"
 #include "service/RecognitionPayload.h"
+#include "tests/support/FailureOf.h"
 #include "tests/support/TestService.h"
 
 namespace glyphwell::testing {
@@ -39,16 +40,6 @@ protected:
         reply.status = status;
         reply.body = std::move(body);
         return reply;
-    }
-    // The message of the Error that `call` fails with, or "(no failure)".
-    template <class Call>
-    static std::string FailureOf(Call call) {
-        try {
-            call();
-        } catch (const Error& error) {
-            return error.what();
-        }
-        return "(no failure)";
     }
 
 private:

@@ -17,6 +17,7 @@
 #include "store/LocalClock.h"
 #include "store/TokenCache.h"
 #include "tests/session/RecordingView.h"
+#include "tests/support/FailureOf.h"
 #include "tests/support/ProcessEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TestService.h"
@@ -60,16 +61,6 @@ protected:
             lines.push_back(request.RequestLine());
         }
         return lines;
-    }
-    // The message of the Error that `call` fails with, or "(no failure)".
-    template <class Call>
-    static std::string FailureOf(Call call) {
-        try {
-            call();
-        } catch (const Error& error) {
-            return error.what();
-        }
-        return "(no failure)";
     }
     // set.dat's token as the next start would read it.
     std::optional<std::string> NextStartsToken() const {

@@ -17,26 +17,18 @@
 #include "store/SettingsLock.h"
 #include "store/TokenCache.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/FailureOf.h"
 
 namespace glyphwell {
 namespace {
 
 using namespace std::chrono_literals;
 using namespace testing_support;
+using testing::FailureOf;
 
 class SaveTogether : public StoreTest {
 protected:
     std::filesystem::path file_ = temp_ / "Config.ini";
-
-    template <class Call>
-    static std::string FailureOf(Call call) {
-        try {
-            call();
-        } catch (const Error& error) {
-            return error.what();
-        }
-        return "(no failure)";
-    }
 };
 
 TEST_F(SaveTogether, AnotherSavesTemporaryFileIsLeftAloneWhileItIsWriting) {

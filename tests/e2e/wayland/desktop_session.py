@@ -17,9 +17,9 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
-PORTAL_BUS = "org.freedesktop.portal.Desktop"
+from session_support import PORTAL_BUS, Session, bus_has, portal_has_screenshot, wait_until
+
 SYSTEM_BUS = """<busconfig>
   <type>system</type>
   <listen>unix:path={socket}</listen>
@@ -33,31 +33,6 @@ SYSTEM_BUS = """<busconfig>
 """
 
 
-def wait_until(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise TimeoutError(f"timed out waiting for {what}")
-
-
-def bus_has(name):
-    result = subprocess.run(
-        ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-         "org.freedesktop.DBus.NameHasOwner", f"string:{name}"], capture_output=True, text=True)
-    return "boolean true" in result.stdout
-
-
-def portal_has_screenshot():
-    result = subprocess.run(
-        ["dbus-send", "--session", "--print-reply", f"--dest={PORTAL_BUS}", "/org/freedesktop/portal/desktop",
-         "org.freedesktop.DBus.Properties.Get", "string:org.freedesktop.portal.Screenshot", "string:version"],
-        capture_output=True, text=True)
-    return result.returncode == 0
-
-
 def display_socket(runtime, process, what):
     found = wait_until(lambda: process.poll() is not None and "exited" or next(
         (n for n in sorted(os.listdir(runtime)) if n.startswith("wayland-") and not n.endswith(".lock")),
@@ -65,37 +40,6 @@ def display_socket(runtime, process, what):
     if found == "exited":
         raise RuntimeError(f"{what} exited")
     return found
-
-
-class Session:
-    def __init__(self, logs):
-        self.logs = logs
-        self.started = []
-
-    def start(self, name, command, env=None):
-        log = open(os.path.join(self.logs, f"{name}.log"), "wb")
-        process = subprocess.Popen(command, env=env or os.environ, stdin=subprocess.DEVNULL, stdout=log,
-                                   stderr=subprocess.STDOUT)
-        self.started.append(process)
-        return process
-
-    def start_on_bus(self, name, command, bus_name, timeout=30):
-        process = self.start(name, command)
-        wait_until(lambda: process.poll() is None and bus_has(bus_name) or process.poll() is not None, timeout,
-                   bus_name)
-        if process.poll() is not None:
-            raise RuntimeError(f"{name} exited")
-        return process
-
-    def stop(self):
-        for process in reversed(self.started):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
 
 
 def start_system_bus(session, runtime):

@@ -11,53 +11,25 @@ Usage: session.py SWAY_CONFIG LOG_FOLDER [--no-portal]
 With --no-portal no portal is started (the session bus should then start none either).
 """
 
+import functools
 import json
 import os
 import subprocess
 import sys
-import time
 
-PORTAL_BUS = "org.freedesktop.portal.Desktop"
+import session_support
+from session_support import Session, bus_has, portal_has_screenshot
 
-
-def wait_until(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.02)
-    raise TimeoutError(f"timed out waiting for {what}")
-
-
-def bus_has(name):
-    result = subprocess.run(
-        ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-         "org.freedesktop.DBus.NameHasOwner", f"string:{name}"], capture_output=True, text=True)
-    return "boolean true" in result.stdout
-
-
-def portal_has_screenshot():
-    result = subprocess.run(
-        ["dbus-send", "--session", "--print-reply", f"--dest={PORTAL_BUS}", "/org/freedesktop/portal/desktop",
-         "org.freedesktop.DBus.Properties.Get", "string:org.freedesktop.portal.Screenshot", "string:version"],
-        capture_output=True, text=True)
-    return result.returncode == 0
+# sway's steps come quickly: asked more often than the desktops' steps.
+wait_until = functools.partial(session_support.wait_until, poll=0.02)
 
 
 def main():
     config, logs = sys.argv[1], sys.argv[2]
     with_portal = "--no-portal" not in sys.argv[3:]
     runtime = os.environ["XDG_RUNTIME_DIR"]
-    started = []
-
-    def start(name, command, env=None):
-        log = open(os.path.join(logs, f"{name}.log"), "wb")
-        process = subprocess.Popen(command, env=env or os.environ, stdin=subprocess.DEVNULL, stdout=log,
-                                   stderr=subprocess.STDOUT)
-        started.append(process)
-        return process
-
+    session = Session(logs)
+    start = session.start
     try:
         # The accessibility bus first: a Qt program shows its widgets to AT-SPI only when the
         # bus is up before it starts.
@@ -99,14 +71,7 @@ def main():
     except Exception as error:  # told to the harness, which shows it with the logs
         print(json.dumps({"error": str(error)}), flush=True)
     finally:
-        for process in reversed(started):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(3)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+        session.stop(grace=3)
 
 
 if __name__ == "__main__":

@@ -10,37 +10,11 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const ort = require('onnxruntime-node');
-
-function readTensor(file) {
-    const bytes = fs.readFileSync(file);
-    const rank = bytes.readInt32LE(0);
-    const dims = [];
-    for (let i = 0; i < rank; ++i) {
-        dims.push(bytes.readInt32LE(4 + 4 * i));
-    }
-    const start = 4 + 4 * rank;
-    const values = new Float32Array(bytes.buffer.slice(bytes.byteOffset + start,
-                                                       bytes.byteOffset + bytes.length));
-    return new ort.Tensor('float32', values, dims);
-}
+const {readTensor, bestClasses} = require(
+    path.join(__dirname, '..', '..', '..', 'tests', 'support', 'onnx_tensors.js'));
 
 function decode(scores, dims, classes) {
-    const [, steps, count] = dims;
-    let text = '';
-    let previous = 0;
-    for (let step = 0; step < steps; ++step) {
-        let best = 0;
-        for (let c = 1; c < count; ++c) {
-            if (scores[step * count + c] > scores[step * count + best]) {
-                best = c;
-            }
-        }
-        if (best !== 0 && best !== previous) {
-            text += classes[best];
-        }
-        previous = best;
-    }
-    return text;
+    return bestClasses(scores, dims).reduce((text, best) => text + classes[best], '');
 }
 
 async function main() {
@@ -54,7 +28,7 @@ async function main() {
                                     .filter((l) => l !== ''), [' ']);
     for (const file of fs.readdirSync(inputs).sort()) {
         const name = file.replace(/\.(det|rec)$/, '');
-        const input = readTensor(path.join(inputs, file));
+        const input = readTensor(ort, path.join(inputs, file));
         if (file.endsWith('.det')) {
             const result = await detector.run({x: input});
             const map = result[detector.outputNames[0]];
