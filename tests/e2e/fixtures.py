@@ -219,7 +219,9 @@ class Session:
     # -- recognition and its result ---------------------------------------------------------
 
     def recognise(self):
-        self.access.press("开始识别")
+        """Presses "开始识别" and returns once its click has run: a wait for the end that
+        follows then cannot see the status of the press before."""
+        self.access.press_handled("开始识别")
 
     def status(self):
         """The status bar's text."""

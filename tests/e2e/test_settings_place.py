@@ -606,6 +606,15 @@ class KeyChangeReachesTheWindow(unittest.TestCase):
         session.wait_idle()
         session.service.reset()
 
+        def field_texts():
+            texts = []
+            for node in session.access.find_all("text"):
+                node.clear_cache()
+                text = node.queryText()
+                texts.append(text.getText(0, text.characterCount))
+            return texts
+
+        self.assertIn(old_token, field_texts())
         keys = subprocess.run([*session.program.command(), "--set-keys"],
                               input=f"{NEW_API_KEY}\n{NEW_SECRET_KEY}\n".encode(),
                               env=session.program.env(), cwd=session.program.folder,
@@ -613,6 +622,10 @@ class KeyChangeReachesTheWindow(unittest.TestCase):
         settings = session.program.folder / "Config.ini"
         self.assertEqual((keys.returncode, keys.stderr.decode(), keys.stdout.decode()),
                          (0, "", f"{settings}\n"), "the window took the change")
+        # The window reads the keys again on its own thread, once the request is confirmed:
+        # the old token leaving its field shows it has.
+
+        wait_until(lambda: old_token not in field_texts(), 30, what="the old token to go")
 
         session.service.queue_reply(TOKEN_PATH, body=token_body())
         session.service.queue_reply(GENERAL, body=RESULT)
