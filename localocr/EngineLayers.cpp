@@ -24,6 +24,35 @@ void EnsureFloat(std::vector<cv::Mat>& blobs) {
     }
 }
 
+// A layer's one input and one output: float and continuous. Headers of OpenCV's own
+// buffers, so what is written into the output lands there.
+struct Tensors {
+    cv::Mat in;
+    cv::Mat out;
+};
+
+Tensors FloatTensors(cv::InputArrayOfArrays inputsArray, cv::OutputArrayOfArrays outputsArray) {
+    std::vector<cv::Mat> inputs;
+    std::vector<cv::Mat> outputs;
+    inputsArray.getMatVector(inputs);
+    outputsArray.getMatVector(outputs);
+    Tensors tensors{inputs[0], outputs[0]};
+    CV_Assert(tensors.in.type() == CV_32F && tensors.in.isContinuous() &&
+              tensors.out.isContinuous());
+    return tensors;
+}
+
+// Pixels [0, pixels) in stretches of 64 spread over OpenCV's threads (one, while lines run
+// in parallel): work(begin, end) for each.
+template <typename Work>
+void ForEachStretch(int pixels, const Work& work) {
+    constexpr int Stretch = 64;
+    const int stretches = (pixels + Stretch - 1) / Stretch;
+    cv::parallel_for_(cv::Range(0, stretches), [&](const cv::Range& range) {
+        work(range.start * Stretch, std::min(pixels, range.end * Stretch));
+    });
+}
+
 // Registered once; unregistered when the module is unloaded, so that OpenCV, if it stays
 // loaded, keeps no pointer into the module.
 struct Registration {
@@ -85,13 +114,7 @@ bool DepthwiseConvolutionLayer::getMemoryShapes(
 void DepthwiseConvolutionLayer::forward(cv::InputArrayOfArrays inputsArray,
                                         cv::OutputArrayOfArrays outputsArray,
                                         cv::OutputArrayOfArrays /*internals*/) {
-    std::vector<cv::Mat> inputs;
-    std::vector<cv::Mat> outputs;
-    inputsArray.getMatVector(inputs);
-    outputsArray.getMatVector(outputs);
-    const cv::Mat& in = inputs[0];
-    cv::Mat& out = outputs[0];
-    CV_Assert(in.type() == CV_32F && in.isContinuous() && out.isContinuous());
+    auto [in, out] = FloatTensors(inputsArray, outputsArray);
     DepthwiseShape shape;
     shape.channels = in.size[1];
     shape.height = in.size[2];
@@ -149,13 +172,7 @@ bool PointwiseConvolutionLayer::getMemoryShapes(
 void PointwiseConvolutionLayer::forward(cv::InputArrayOfArrays inputsArray,
                                         cv::OutputArrayOfArrays outputsArray,
                                         cv::OutputArrayOfArrays /*internals*/) {
-    std::vector<cv::Mat> inputs;
-    std::vector<cv::Mat> outputs;
-    inputsArray.getMatVector(inputs);
-    outputsArray.getMatVector(outputs);
-    const cv::Mat& in = inputs[0];
-    cv::Mat& out = outputs[0];
-    CV_Assert(in.type() == CV_32F && in.isContinuous() && out.isContinuous());
+    auto [in, out] = FloatTensors(inputsArray, outputsArray);
     PointwiseShape shape;
     shape.inChannels = in.size[1];
     shape.outChannels = out.size[1];
@@ -166,16 +183,12 @@ void PointwiseConvolutionLayer::forward(cv::InputArrayOfArrays inputsArray,
     const std::size_t inPicture = in.total() / static_cast<std::size_t>(in.size[0]);
     const std::size_t outPicture = out.total() / static_cast<std::size_t>(out.size[0]);
     const VectorIsa isa = isa_;
-    // Stretches of 64 pixels spread over OpenCV's threads (one, while lines run in parallel).
-    constexpr int Stretch = 64;
-    const int stretches = (shape.pixels + Stretch - 1) / Stretch;
     for (int n = 0; n < in.size[0]; ++n) {
         const float* source = in.ptr<float>() + inPicture * static_cast<std::size_t>(n);
         float* target = out.ptr<float>() + outPicture * static_cast<std::size_t>(n);
-        cv::parallel_for_(cv::Range(0, stretches), [&](const cv::Range& range) {
+        ForEachStretch(shape.pixels, [&](int begin, int end) {
             PointwiseConvolution(isa, shape, source, blobs[0].ptr<float>(), blobs[1].ptr<float>(),
-                                 target, range.start * Stretch,
-                                 std::min(shape.pixels, range.end * Stretch));
+                                 target, begin, end);
         });
     }
 }
@@ -202,25 +215,16 @@ bool MatMulLayer::getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs,
 
 void MatMulLayer::forward(cv::InputArrayOfArrays inputsArray, cv::OutputArrayOfArrays outputsArray,
                           cv::OutputArrayOfArrays /*internals*/) {
-    std::vector<cv::Mat> inputs;
-    std::vector<cv::Mat> outputs;
-    inputsArray.getMatVector(inputs);
-    outputsArray.getMatVector(outputs);
-    const cv::Mat& in = inputs[0];
-    cv::Mat& out = outputs[0];
-    CV_Assert(in.type() == CV_32F && in.isContinuous() && out.isContinuous());
+    auto [in, out] = FloatTensors(inputsArray, outputsArray);
     PointwiseShape shape;
     shape.inChannels = blobs[0].rows;
     shape.outChannels = static_cast<int>(in.total() / static_cast<std::size_t>(blobs[0].rows));
     shape.pixels = blobs[0].cols;
     const std::vector<float> noBias(static_cast<std::size_t>(shape.outChannels), 0.0f);
     const VectorIsa isa = isa_;
-    constexpr int Stretch = 64;
-    const int stretches = (shape.pixels + Stretch - 1) / Stretch;
-    cv::parallel_for_(cv::Range(0, stretches), [&](const cv::Range& range) {
+    ForEachStretch(shape.pixels, [&](int begin, int end) {
         PointwiseConvolution(isa, shape, blobs[0].ptr<float>(), in.ptr<float>(), noBias.data(),
-                             out.ptr<float>(), range.start * Stretch,
-                             std::min(shape.pixels, range.end * Stretch));
+                             out.ptr<float>(), begin, end);
     });
 }
 
@@ -242,14 +246,8 @@ bool SoftmaxLayer::getMemoryShapes(const std::vector<cv::dnn::MatShape>& inputs,
 
 void SoftmaxLayer::forward(cv::InputArrayOfArrays inputsArray, cv::OutputArrayOfArrays outputsArray,
                            cv::OutputArrayOfArrays /*internals*/) {
-    std::vector<cv::Mat> inputs;
-    std::vector<cv::Mat> outputs;
-    inputsArray.getMatVector(inputs);
-    outputsArray.getMatVector(outputs);
-    const cv::Mat& in = inputs[0];
-    cv::Mat& out = outputs[0];
-    CV_Assert(in.type() == CV_32F && in.isContinuous() && out.isContinuous() &&
-              in.total() == out.total());
+    auto [in, out] = FloatTensors(inputsArray, outputsArray);
+    CV_Assert(in.total() == out.total());
     const int columns = in.size[in.dims - 1];
     const int rows = static_cast<int>(in.total() / static_cast<std::size_t>(columns));
     std::copy(in.ptr<float>(), in.ptr<float>() + in.total(), out.ptr<float>());
